@@ -1,0 +1,225 @@
+#include "platform/Animator.h"
+
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+
+Animator::Animator(const Animator& o)
+    : Behaviour<Animator>(o),
+      states(o.states),
+      transitions(o.transitions),
+      defaultState(o.defaultState),
+      unscaledTime(o.unscaledTime),
+      handlers_(o.handlers_),
+      bools_(o.bools_),
+      floats_(o.floats_) {}  // targets are looked up again in the copy
+
+AnimatorState& Animator::AddState(const std::string& name, std::shared_ptr<const AnimationClip> clip, float speed) {
+    states.push_back({name, std::move(clip), speed});
+    if (defaultState.empty()) defaultState = name;
+    return states.back();
+}
+
+void Animator::AddTriggerTransition(const std::string& trigger, const std::string& to, const std::string& from) {
+    AnimTransition t;
+    t.from = from;
+    t.to = to;
+    t.conditions.push_back({AnimCondition::Trigger, trigger, 0});
+    t.canTransitionToSelf = true;
+    transitions.push_back(std::move(t));
+}
+
+void Animator::AddExitTransition(const std::string& from, const std::string& to) {
+    AnimTransition t;
+    t.from = from;
+    t.to = to;
+    t.hasExitTime = true;
+    transitions.push_back(std::move(t));
+}
+
+bool Animator::GetBool(const std::string& name) const {
+    auto it = bools_.find(name);
+    return it != bools_.end() && it->second;
+}
+
+float Animator::GetFloat(const std::string& name) const {
+    auto it = floats_.find(name);
+    return it == floats_.end() ? 0.f : it->second;
+}
+
+const AnimatorState* Animator::FindState(const std::string& name) const {
+    for (auto& s : states)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+void Animator::Play(const std::string& state, float normalizedTime) {
+    const AnimatorState* s = FindState(state);
+    if (!s) {
+        Debug::LogWarning("Animator state not found: " + state);
+        return;
+    }
+    float len = s->clip ? s->clip->length : 0.f;
+    Enter(state, normalizedTime * len);
+    Apply();
+}
+
+float Animator::normalizedTime() const {
+    const AnimatorState* s = FindState(current_);
+    if (!s || !s->clip || s->clip->length <= 0) return finished_ ? 1.f : 0.f;
+    return time_ / s->clip->length;
+}
+
+void Animator::Enter(const std::string& state, float time) {
+    current_ = state;
+    time_ = time;
+    finished_ = false;
+    entered_ = true;
+}
+
+bool Animator::ConditionsMet(const AnimTransition& t) const {
+    for (auto& c : t.conditions) {
+        switch (c.kind) {
+            case AnimCondition::Trigger:
+                if (!triggers_.count(c.parameter)) return false;
+                break;
+            case AnimCondition::BoolTrue:
+                if (!GetBool(c.parameter)) return false;
+                break;
+            case AnimCondition::BoolFalse:
+                if (GetBool(c.parameter)) return false;
+                break;
+            case AnimCondition::FloatGreater:
+                if (!(GetFloat(c.parameter) > c.threshold)) return false;
+                break;
+            case AnimCondition::FloatLess:
+                if (!(GetFloat(c.parameter) < c.threshold)) return false;
+                break;
+        }
+    }
+    return true;
+}
+
+void Animator::ConsumeTriggers(const AnimTransition& t) {
+    for (auto& c : t.conditions)
+        if (c.kind == AnimCondition::Trigger) triggers_.erase(c.parameter);
+}
+
+void Animator::Start() {
+    if (!entered_ && !defaultState.empty()) Enter(defaultState, 0);
+    Apply();
+}
+
+void Animator::Update() { Step(unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+
+void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
+    for (auto& e : clip.events) {
+        bool crossed = (e.time > from && e.time <= to) || (from == 0 && e.time == 0 && to > 0);
+        if (!crossed) continue;
+        auto it = handlers_.find(e.function);
+        if (it == handlers_.end()) {
+            Debug::LogWarning("Animation event has no receiver: " + e.function);
+            continue;
+        }
+        it->second(gameObject);
+    }
+}
+
+void Animator::Step(float dt) {
+    if (!entered_ && !defaultState.empty()) Enter(defaultState, 0);
+
+    // Transitions: the first whose conditions hold wins; "any state" ones are checked first.
+    for (int pass = 0; pass < 2; ++pass) {
+        bool moved = false;
+        for (auto& t : transitions) {
+            bool anyState = t.from.empty();
+            if ((pass == 0) != anyState) continue;
+            if (!anyState && t.from != current_) continue;
+            if (anyState && t.to == current_ && !t.canTransitionToSelf) continue;
+            if (t.hasExitTime && !finished_) continue;
+            if (!ConditionsMet(t)) continue;
+            ConsumeTriggers(t);
+            Enter(t.to, 0);
+            moved = true;
+            break;
+        }
+        if (moved) break;
+    }
+
+    const AnimatorState* s = FindState(current_);
+    if (s && s->clip && !finished_) {
+        const AnimationClip& clip = *s->clip;
+        float from = time_;
+        float to = time_ + dt * s->speed;
+        if (clip.loop && clip.length > 0) {
+            if (to >= clip.length) {
+                FireEvents(clip, from, clip.length);
+                to = std::fmod(to, clip.length);
+                FireEvents(clip, -1.f, to);
+            } else {
+                FireEvents(clip, from, to);
+            }
+            time_ = to;
+        } else {
+            if (to >= clip.length) {
+                to = clip.length;
+                finished_ = true;
+            }
+            time_ = to;
+            Apply();
+            // Events last: a handler may start another state or hide the object.
+            FireEvents(clip, from, to);
+            return;
+        }
+    } else if (s && !s->clip) {
+        finished_ = true;
+    }
+    Apply();
+}
+
+GameObject* Animator::Target(const std::string& path) {
+    if (path.empty()) return gameObject;
+    auto it = targets_.find(path);
+    if (it != targets_.end()) return it->second;
+    GameObject* g = gameObject->Find(path);
+    targets_[path] = g;
+    return g;
+}
+
+static void SetAlpha(GameObject* g, float a) {
+    if (auto* cg = g->GetComponent<CanvasGroup>()) { cg->alpha = a; return; }
+    if (auto* gr = g->GetComponent<Graphic>()) { gr->color.a = a; return; }
+    if (auto* sr = g->GetComponent<SpriteRenderer>()) sr->color.a = a;
+}
+
+void Animator::Apply() {
+    const AnimatorState* s = FindState(current_);
+    if (!s || !s->clip) return;
+    for (auto& track : s->clip->tracks) {
+        GameObject* g = Target(track.path);
+        if (!g) continue;
+        Transform& tr = g->transform();
+        float v = track.property == AnimProperty::Sprite ? 0.f : track.curve.Evaluate(time_);
+        switch (track.property) {
+            case AnimProperty::ScaleX: tr.localScale.x = v; break;
+            case AnimProperty::ScaleY: tr.localScale.y = v; break;
+            case AnimProperty::Scale: tr.localScale = {v, v, tr.localScale.z}; break;
+            case AnimProperty::PositionX: tr.localPosition.x = v; break;
+            case AnimProperty::PositionY: tr.localPosition.y = v; break;
+            case AnimProperty::RotationZ: tr.localEulerAngles.z = v; break;
+            case AnimProperty::Alpha: SetAlpha(g, v); break;
+            case AnimProperty::Active: g->SetActive(v > 0.5f); break;
+            case AnimProperty::Sprite: {
+                SpriteRef pick = nullptr;
+                for (auto& [t, sp] : track.frames)
+                    if (t <= time_ || pick == nullptr) pick = sp;
+                if (auto* sr = g->GetComponent<SpriteRenderer>()) sr->sprite = pick;
+                else if (auto* im = g->GetComponent<Image>()) im->sprite = pick;
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/AnimationCurve.h"
+#include "platform/GameObject.h"
+#include "platform/Sprite.h"
+
+// What an animation track drives on its target object.
+enum class AnimProperty { ScaleX, ScaleY, Scale, PositionX, PositionY, RotationZ, Alpha, Active, Sprite };
+
+struct AnimTrack {
+    std::string path;  // target relative to the animator's object; "" = the object itself
+    AnimProperty property = AnimProperty::Scale;
+    AnimationCurve curve;                              // every property but Sprite
+    std::vector<std::pair<float, SpriteRef>> frames;   // Sprite: (time, sprite), held until the next
+};
+
+struct AnimEvent {
+    float time = 0;
+    std::string function;  // handler name bound on the animator
+};
+
+struct AnimationClip {
+    std::string name;
+    float length = 1.f;
+    bool loop = false;
+    std::vector<AnimTrack> tracks;
+    std::vector<AnimEvent> events;
+};
+
+struct AnimCondition {
+    enum Kind { Trigger, BoolTrue, BoolFalse, FloatGreater, FloatLess } kind = Trigger;
+    std::string parameter;
+    float threshold = 0;
+};
+
+struct AnimTransition {
+    std::string from;  // "" = from any state
+    std::string to;
+    std::vector<AnimCondition> conditions;
+    bool hasExitTime = false;  // only once the current clip has played to its end
+    bool canTransitionToSelf = false;
+};
+
+struct AnimatorState {
+    std::string name;
+    std::shared_ptr<const AnimationClip> clip;  // may be empty: a state that does nothing
+    float speed = 1.f;
+};
+
+// A small animation state machine: named states playing clips, triggers, bool and float
+// parameters, transitions, and events at given clip times calling bound handlers.
+class Animator : public Behaviour<Animator> {
+public:
+    using EventHandler = std::function<void(GameObject* self)>;
+
+    std::vector<AnimatorState> states;
+    std::vector<AnimTransition> transitions;
+    std::string defaultState;
+    bool unscaledTime = false;
+
+    Animator() = default;
+    Animator(const Animator& o);
+
+    // Building.
+    AnimatorState& AddState(const std::string& name, std::shared_ptr<const AnimationClip> clip, float speed = 1.f);
+    // A trigger that moves from any state to `to` (the usual "Show"/"Hide"/"Reward" pattern).
+    void AddTriggerTransition(const std::string& trigger, const std::string& to, const std::string& from = "");
+    void AddExitTransition(const std::string& from, const std::string& to);
+    void BindEvent(const std::string& function, EventHandler handler) { handlers_[function] = std::move(handler); }
+    // Binds an event to a member of a component on the animator's object or a parent.
+    template <class T>
+    void BindEvent(const std::string& function, void (T::*method)()) {
+        handlers_[function] = [method](GameObject* self) {
+            if (T* t = self->GetComponentInParent<T>()) (t->*method)();
+        };
+    }
+
+    // Parameters.
+    void SetTrigger(const std::string& name) { triggers_.insert(name); }
+    void ResetTrigger(const std::string& name) { triggers_.erase(name); }
+    bool IsTriggerSet(const std::string& name) const { return triggers_.count(name) != 0; }
+    void SetBool(const std::string& name, bool v) { bools_[name] = v; }
+    bool GetBool(const std::string& name) const;
+    void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+    float GetFloat(const std::string& name) const;
+
+    // Playback.
+    void Play(const std::string& state, float normalizedTime = 0.f);
+    const std::string& currentState() const { return current_; }
+    float normalizedTime() const;
+    bool IsPlaying(const std::string& state) const { return current_ == state; }
+    // Advances by dt: transitions, clip time, events, then applies the clip to the targets.
+    void Step(float dt);
+
+    void Start() override;
+    void Update() override;
+    int ExecutionOrder() const override { return 1000; }  // after game logic, like an animation pass
+
+private:
+    const AnimatorState* FindState(const std::string& name) const;
+    bool ConditionsMet(const AnimTransition& t) const;
+    void ConsumeTriggers(const AnimTransition& t);
+    void Enter(const std::string& state, float time);
+    void Apply();
+    GameObject* Target(const std::string& path);
+    void FireEvents(const AnimationClip& clip, float from, float to);
+
+    std::map<std::string, EventHandler> handlers_;
+    std::set<std::string> triggers_;
+    std::map<std::string, bool> bools_;
+    std::map<std::string, float> floats_;
+    std::string current_;
+    float time_ = 0;
+    bool finished_ = false;
+    bool entered_ = false;
+    std::map<std::string, GameObject*> targets_;
+};

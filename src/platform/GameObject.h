@@ -1,0 +1,198 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Math.h"
+
+class GameObject;
+class Component;
+class Scene;
+
+// Maps objects and components of a template to their copies while a template is copied, so that
+// references inside the copied tree point into the copy.
+class CloneMap {
+public:
+    void Add(const void* from, void* to) { map_[from] = to; }
+    template <class T>
+    T* Get(T* p) const {
+        auto it = map_.find(p);
+        return it == map_.end() ? p : static_cast<T*>(it->second);
+    }
+    template <class T>
+    void Remap(T*& p) const { p = Get(p); }
+
+private:
+    std::unordered_map<const void*, void*> map_;
+};
+
+// Position, rotation and scale of a scene object relative to its parent. Rotation is Euler
+// degrees; the 2D world composes only the z rotation.
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : gameObject_(owner) {}
+
+    Vector3 localPosition{};
+    Vector3 localEulerAngles{};
+    Vector3 localScale{1, 1, 1};
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* parent() const;
+    int childCount() const;
+    Transform* GetChild(int index) const;
+    // Finds a descendant by a path of names separated by '/'.
+    Transform* Find(const std::string& path) const;
+
+    Vector3 position() const;  // world
+    void SetPosition(Vector3 world);
+    Vector3 lossyScale() const;
+    float worldRotationZ() const;
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+
+    // Moves this object under `parent` (null = scene root). With worldPositionStays the world
+    // position, rotation and scale are kept by adjusting the local values.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    void SetAsLastSibling();
+    void SetSiblingIndex(int index);
+    int GetSiblingIndex() const;
+
+private:
+    GameObject* gameObject_;
+};
+
+class GameObject {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    int layer = 0;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Scene* scene() const { return scene_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    // Creates a new child object.
+    GameObject* CreateChild(const std::string& name);
+    // Takes ownership of a detached object as the last child.
+    GameObject* AdoptChild(std::unique_ptr<GameObject> child);
+    // Finds a descendant by a path of names separated by '/'.
+    GameObject* Find(const std::string& path) const;
+    std::string Path() const;
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto& ch : children_) {
+            if (!includeInactive && !ch->activeSelf()) continue;
+            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const {
+        if (auto* t = GetComponent<T>()) out.push_back(t);
+        for (auto& ch : children_)
+            if (includeInactive || ch->activeSelf()) ch->GetComponentsInChildren<T>(out, includeInactive);
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* g = this; g; g = g->parent_)
+            if (auto* t = g->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    void AttachComponent(std::unique_ptr<Component> component);
+
+    // Marks this object (and its subtree) for destruction at the end of the frame.
+    void Destroy();
+    bool destroyed() const { return destroyed_; }
+
+private:
+    friend class Transform;
+    friend class Scene;
+    friend GameObject* Instantiate(const GameObject&, GameObject*);
+    void SetScene(Scene* scene);
+    void PropagateActive(bool wasActive);
+
+    Transform transform_;
+    bool activeSelf_ = true;
+    bool destroyed_ = false;
+    GameObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Copies a template object with all its children and components under `parent` (null = scene
+// root of the template's scene). References between objects and components inside the copied
+// tree are redirected to the copies.
+GameObject* Instantiate(const GameObject& original, GameObject* parent);
+GameObject* Instantiate(const GameObject& original, GameObject* parent, Vector3 localPosition);
+
+// Base of everything attached to a scene object. Lifecycle hooks are called by the scene:
+// Awake once when the object is first active, Start before the first Update, Update every
+// frame, FixedUpdate every physics step, while the component is enabled and its object active.
+class Component {
+public:
+    virtual ~Component();
+    GameObject* gameObject = nullptr;
+    bool enabled = true;
+
+    Transform& transform() const { return gameObject->transform(); }
+    bool isActiveAndEnabled() const { return enabled && gameObject && gameObject->activeInHierarchy(); }
+
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // Lower values get their hooks called first; equal values keep creation order.
+    virtual int ExecutionOrder() const { return 0; }
+
+    virtual std::unique_ptr<Component> CloneComponent() const = 0;
+    // After a copy, redirect references that pointed into the template tree.
+    virtual void RemapReferences(const CloneMap&) {}
+
+    // Lifecycle bookkeeping, owned by the scene.
+    bool awoken_ = false;
+    bool started_ = false;
+    uint64_t sequence_ = 0;
+};
+
+// Gives a component its copy operation: `class Foo : public Behaviour<Foo> { ... };`
+template <class Derived, class Base = Component>
+class Behaviour : public Base {
+public:
+    std::unique_ptr<Component> CloneComponent() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};

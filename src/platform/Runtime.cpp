@@ -1,0 +1,89 @@
+#include "platform/Runtime.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/Assets.h"
+#include "platform/Audio.h"
+#include "platform/FileIO.h"
+#include "platform/Fonts.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+
+Runtime::Runtime(IBackend& backend, RuntimeOptions options)
+    : backend_(backend),
+      options_(std::move(options)),
+      prefs_(FileIO::Join(options_.dataDir, "prefs.json")),
+      saves_(options_.dataDir) {
+    if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
+}
+
+Runtime::~Runtime() {
+    SceneManager::UnloadAll();
+    PlayerPrefs::SetStore(nullptr);
+    SaveSystem::SetStore(nullptr);
+    Audio::SetDevice(nullptr);
+    Http::SetClient(nullptr);
+    Ads::SetNetwork(nullptr);
+    RemoteSettings::SetConfig(nullptr);
+    Analytics::SetService(nullptr);
+    Application::SetHost(nullptr);
+    Fonts::SetMetrics(nullptr);
+    MainThread::Drain();
+    if (options_.logToFile) Debug::CloseLogFile();
+}
+
+std::string Runtime::DefaultAssetsDir() {
+    if (const char* env = std::getenv("SHOPFRONT_ASSETS"); env && *env) return env;
+    return SHOPFRONT_SOURCE_ASSETS;
+}
+
+bool Runtime::Start() {
+    if (!FileIO::MakeDirs(options_.dataDir)) {
+        Debug::LogError("Cannot create the data folder " + options_.dataDir);
+        return false;
+    }
+    if (options_.logToFile) Debug::OpenLogFile(FileIO::Join(options_.dataDir, "shopfront.log"));
+    seed_ = options_.seed ? options_.seed
+                          : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    Random::InitState(seed_);
+    Time::Reset();
+    Application::SetPaths(options_.dataDir, options_.assetsDir);
+    Application::ResetRecords();
+    prefs_.Load();
+    PlayerPrefs::SetStore(&prefs_);
+    SaveSystem::SetStore(&saves_);
+    Audio::SetDevice(&backend_.audio());
+    Fonts::SetMetrics(backend_.fontMetrics());
+    Http::SetClient(http.get());
+    Ads::SetNetwork(ads.get());
+    RemoteSettings::SetConfig(remoteConfig.get());
+    Analytics::SetService(analytics.get());
+    Application::SetHost(appHost.get());
+    std::string manifest = Assets::Path("sprites/sprites.json");
+    if (FileIO::Exists(manifest)) Assets::sprites().LoadManifest(manifest);
+    Debug::Log("Shopfront " + Application::version() + " seed " + std::to_string(seed_) + " data " + options_.dataDir);
+    started_ = SceneManager::LoadNow(options_.firstScene);
+    return started_;
+}
+
+void Runtime::Frame(float unscaledDelta) {
+    if (!started_) return;
+    Input::SetFrame(backend_.PollInput());
+    if (Input::frame().quitRequested) Application::Quit();
+    if (ads) ads->Tick(unscaledDelta);
+    MainThread::Drain();
+    Scene* scene = SceneManager::active();
+    if (!scene) return;
+    events_.Process(*scene);
+    scene->Tick(unscaledDelta);
+    gameSeconds_ += Time::deltaTime();
+    ++frames_;
+    SceneManager::ProcessPending();
+    if (Scene* s = SceneManager::active()) backend_.Render(*s);
+}
+
+bool Runtime::quitRequested() const { return Application::quitRequested(); }

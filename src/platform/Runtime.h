@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/AdNetwork.h"
+#include "platform/Analytics.h"
+#include "platform/Application.h"
+#include "platform/Backend.h"
+#include "platform/Http.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/RemoteConfig.h"
+#include "platform/SaveStore.h"
+#include "platform/UI.h"
+
+struct RuntimeOptions {
+    std::string dataDir;    // created if missing
+    std::string assetsDir;  // assets/ of the source tree by default
+    uint32_t seed = 0;      // 0: seeded from the clock
+    bool logToFile = true;
+    int firstScene = 0;
+};
+
+// Owns one run of the game: stores, services, the frame loop. Backends and services are handed
+// in; the runtime wires them into the engine's global access points and unhooks them at the end.
+class Runtime {
+public:
+    Runtime(IBackend& backend, RuntimeOptions options);
+    ~Runtime();
+
+    // Services; tests and the apps replace these before Start.
+    std::unique_ptr<IHttpClient> http;
+    std::unique_ptr<IAdNetwork> ads;
+    std::unique_ptr<IRemoteConfig> remoteConfig;
+    std::unique_ptr<IAnalytics> analytics;
+    std::unique_ptr<IApplicationHost> appHost;
+
+    // Wires everything and loads the first scene.
+    bool Start();
+    // One frame of `unscaledDelta` seconds.
+    void Frame(float unscaledDelta);
+    bool quitRequested() const;
+
+    PrefsStore& prefs() { return prefs_; }
+    SaveStore& saves() { return saves_; }
+    EventSystem& events() { return events_; }
+    const RuntimeOptions& options() const { return options_; }
+    uint32_t seed() const { return seed_; }
+    int64_t frames() const { return frames_; }
+    double gameSeconds() const { return gameSeconds_; }
+
+    // Default folders.
+    static std::string DefaultAssetsDir();
+
+private:
+    IBackend& backend_;
+    RuntimeOptions options_;
+    PrefsStore prefs_;
+    SaveStore saves_;
+    EventSystem events_;
+    uint32_t seed_ = 0;
+    int64_t frames_ = 0;
+    double gameSeconds_ = 0;
+    bool started_ = false;
+};

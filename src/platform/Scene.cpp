@@ -1,0 +1,228 @@
+#include "platform/Scene.h"
+
+#include <algorithm>
+
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Time.h"
+
+Scene::Scene(int buildIndex, std::string name) : buildIndex_(buildIndex), name_(std::move(name)) {}
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    routines_.Clear();
+    tweens_.Clear();
+    for (Component* c : components_)
+        if (c) c->OnDestroy();
+    for (Component* c : incoming_)
+        if (c) c->OnDestroy();
+    // Destroying the objects destroys the controllers, whose destructors clear `instance`.
+    roots_.clear();
+    if (current_ == this) current_ = nullptr;
+}
+
+GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
+    if (parent) return parent->CreateChild(name);
+    return AdoptRoot(std::make_unique<GameObject>(name));
+}
+
+GameObject* Scene::Find(const std::string& path) const {
+    size_t slash = path.find('/');
+    std::string head = path.substr(0, slash);
+    for (auto& r : roots_) {
+        if (r->name != head) continue;
+        if (slash == std::string::npos) return r.get();
+        if (GameObject* g = r->Find(path.substr(slash + 1))) return g;
+    }
+    return nullptr;
+}
+
+Camera* Scene::mainCamera() const {
+    return Camera::main;
+}
+
+static bool Before(const Component* a, const Component* b) {
+    int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+    if (oa != ob) return oa < ob;
+    return a->sequence_ < b->sequence_;
+}
+
+void Scene::Register(Component* c) {
+    c->sequence_ = nextSequence_++;
+    incoming_.push_back(c);
+    if (auto* bc = dynamic_cast<BoxCollider*>(c)) colliders_.push_back(bc);
+}
+
+void Scene::Unregister(Component* c) {
+    if (tearingDown_) return;
+    routines_.StopAll(c);
+    for (auto& p : components_)
+        if (p == c) p = nullptr;
+    for (auto& p : incoming_)
+        if (p == c) p = nullptr;
+    if (auto* bc = dynamic_cast<BoxCollider*>(c))
+        colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), bc), colliders_.end());
+}
+
+void Scene::MergeIncoming() {
+    std::vector<Component*> fresh;
+    fresh.swap(incoming_);
+    fresh.erase(std::remove(fresh.begin(), fresh.end(), nullptr), fresh.end());
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    if (fresh.empty()) return;
+    std::stable_sort(fresh.begin(), fresh.end(), Before);
+    std::vector<Component*> merged;
+    merged.reserve(components_.size() + fresh.size());
+    std::merge(components_.begin(), components_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), Before);
+    components_.swap(merged);
+}
+
+void Scene::WakeComponent(Component* c) {
+    if (c->awoken_ || !c->gameObject->activeInHierarchy()) return;
+    c->awoken_ = true;
+    c->Awake();
+    if (c->enabled && c->gameObject && c->gameObject->activeInHierarchy()) c->OnEnable();
+}
+
+void Scene::WakeTree(GameObject* g) {
+    if (!begun_ || !g->activeInHierarchy()) return;
+    std::vector<Component*> list;
+    g->GetComponentsInChildren<Component>(list, false);
+    std::stable_sort(list.begin(), list.end(), Before);
+    for (Component* c : list) WakeComponent(c);
+}
+
+void Scene::OnActiveChanged(GameObject* g, bool active) {
+    if (!begun_) return;
+    std::vector<Component*> list;
+    g->GetComponentsInChildren<Component>(list, false);
+    std::stable_sort(list.begin(), list.end(), Before);
+    for (Component* c : list) {
+        if (!c->awoken_) {
+            if (active) WakeComponent(c);
+            continue;
+        }
+        if (!c->enabled) continue;
+        if (active) c->OnEnable();
+        else c->OnDisable();
+    }
+}
+
+void Scene::Begin() {
+    if (begun_) return;
+    begun_ = true;
+    current_ = this;
+    MergeIncoming();
+    std::vector<Component*> list = components_;
+    for (Component* c : list)
+        if (c) WakeComponent(c);
+}
+
+void Scene::Tick(float unscaledDelta) {
+    if (!begun_) Begin();
+    current_ = this;
+    Time::BeginFrame(unscaledDelta);
+    MergeIncoming();
+
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->awoken_ && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+
+    fixedAccumulator_ += Time::deltaTime();
+    int steps = 0;
+    while (fixedAccumulator_ >= Time::fixedDeltaTime && Time::fixedDeltaTime > 0) {
+        fixedAccumulator_ -= Time::fixedDeltaTime;
+        if (++steps > maxFixedStepsPerFrame) {
+            fixedAccumulator_ = 0;  // too far behind: drop the rest rather than spiral
+            break;
+        }
+        Time::SetFixedStep(true);
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+        }
+        Time::SetFixedStep(false);
+    }
+
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+
+    routines_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());
+    tweens_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());
+    ProcessDestroyQueue();
+}
+
+void Scene::QueueDestroy(GameObject* g) { destroyQueue_.push_back(g); }
+
+void Scene::ProcessDestroyQueue() {
+    while (!destroyQueue_.empty()) {
+        std::vector<GameObject*> queue;
+        queue.swap(destroyQueue_);
+        for (GameObject* g : queue) {
+            // Skip objects whose ancestor was destroyed in this batch already.
+            bool ancestorGone = false;
+            for (GameObject* p = g->parent(); p; p = p->parent())
+                if (p->destroyed()) {
+                    bool queued = std::find(queue.begin(), queue.end(), p) != queue.end();
+                    if (queued) ancestorGone = true;
+                }
+            if (ancestorGone) continue;
+            std::vector<Component*> list;
+            g->GetComponentsInChildren<Component>(list, true);
+            for (Component* c : list) c->OnDestroy();
+            tweens_.StopAll(g);
+            if (g->parent()) {
+                auto& siblings = const_cast<std::vector<std::unique_ptr<GameObject>>&>(g->parent()->children());
+                siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == g; }),
+                               siblings.end());
+            } else {
+                roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == g; }),
+                             roots_.end());
+            }
+        }
+    }
+}
+
+std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* g) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == g; });
+    if (it == roots_.end()) return nullptr;
+    auto owned = std::move(*it);
+    roots_.erase(it);
+    return owned;
+}
+
+GameObject* Scene::AdoptRoot(std::unique_ptr<GameObject> g) {
+    GameObject* raw = g.get();
+    raw->parent_ = nullptr;
+    roots_.push_back(std::move(g));
+    raw->SetScene(this);
+    WakeTree(raw);
+    return raw;
+}
+
+int Scene::RootIndex(const GameObject* g) const {
+    for (size_t i = 0; i < roots_.size(); ++i)
+        if (roots_[i].get() == g) return static_cast<int>(i);
+    return -1;
+}
+
+int StartRoutine(Component* owner, Routine routine) {
+    Scene* s = owner && owner->gameObject && owner->gameObject->scene() ? owner->gameObject->scene() : Scene::current();
+    if (!s) {
+        Debug::LogError("StartRoutine without a scene");
+        return 0;
+    }
+    return s->routines().Start(owner, std::move(routine));
+}
+
+void StopRoutines(Component* owner) {
+    Scene* s = owner && owner->gameObject ? owner->gameObject->scene() : Scene::current();
+    if (s) s->routines().StopAll(owner);
+}

@@ -1,0 +1,92 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
+
+class BoxCollider;
+class Camera;
+
+// A scene owns every object and component in it and drives their lifecycle hooks.
+//
+// Order of the hooks, fixed and relied on by the game:
+//   1. Begin(): Awake on every component built so far, sorted by ExecutionOrder(), then by
+//      creation. OnEnable follows each Awake. Objects added later are woken when they are
+//      placed in an active part of the scene (or when they become active).
+//   2. Each Tick(dt):
+//      a. Start on every woken, enabled component that has not started, in the same order;
+//      b. FixedUpdate on started components, once per whole 0.02 s step of scaled time
+//         accumulated (at most maxFixedStepsPerFrame steps);
+//      c. Update on started components;
+//      d. routines whose wait is over resume;
+//      e. tweens advance;
+//      f. objects marked for destruction are destroyed (OnDestroy first).
+// Components added during a frame join the lists at the start of the next frame.
+class Scene {
+public:
+    Scene(int buildIndex, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    int buildIndex() const { return buildIndex_; }
+    const std::string& name() const { return name_; }
+
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // Finds an object by its path of names from a root, e.g. "Canvas/TopBar/ShopButton".
+    GameObject* Find(const std::string& path) const;
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+    void Begin();
+    bool begun() const { return begun_; }
+    void Tick(float unscaledDelta);
+
+    RoutineRunner& routines() { return routines_; }
+    TweenRunner& tweens() { return tweens_; }
+    const std::vector<BoxCollider*>& colliders() const { return colliders_; }
+    Camera* mainCamera() const;
+
+    int maxFixedStepsPerFrame = 8;
+
+    // Engine side (GameObject uses these).
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void WakeTree(GameObject* g);
+    void OnActiveChanged(GameObject* g, bool active);
+    void QueueDestroy(GameObject* g);
+    std::unique_ptr<GameObject> DetachRoot(GameObject* g);
+    GameObject* AdoptRoot(std::unique_ptr<GameObject> g);
+    int RootIndex(const GameObject* g) const;
+
+    // The running scene, for components that need the scene they live in without an object.
+    static Scene* current() { return current_; }
+    static void SetCurrent(Scene* s) { current_ = s; }
+
+private:
+    void MergeIncoming();
+    void WakeComponent(Component* c);
+    void ProcessDestroyQueue();
+
+    int buildIndex_;
+    std::string name_;
+    bool begun_ = false;
+    bool tearingDown_ = false;
+    float fixedAccumulator_ = 0;
+    uint64_t nextSequence_ = 1;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Component*> components_;  // sorted by (ExecutionOrder, sequence)
+    std::vector<Component*> incoming_;
+    std::vector<BoxCollider*> colliders_;
+    std::vector<GameObject*> destroyQueue_;
+    RoutineRunner routines_;
+    TweenRunner tweens_;
+    static inline Scene* current_ = nullptr;
+};
+
+// Starts a routine owned by a component (stops with it).
+int StartRoutine(Component* owner, Routine routine);
+void StopRoutines(Component* owner);

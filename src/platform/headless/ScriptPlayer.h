@@ -1,0 +1,38 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+class HeadlessBackend;
+class Runtime;
+
+// Replays a player's script, one command a line:
+//   tap PATH | drag PATH PATH | type PATH TEXT | wait SECONDS | frames N | dump FILE
+// Blank lines and lines starting with '#' are skipped. Objects are named by their path, e.g.
+// Canvas/TopBar/ShopButton.
+class ScriptPlayer {
+public:
+    struct Command {
+        std::string verb;
+        std::vector<std::string> args;
+        int line = 0;
+    };
+    // Parses a script; problems go to `errors` with their line numbers.
+    static std::vector<Command> Parse(const std::string& text, std::vector<std::string>& errors);
+
+    ScriptPlayer(Runtime& runtime, HeadlessBackend& backend, float frameSeconds);
+    // Runs one command, stepping frames as needed. Returns false (logged) when it failed.
+    bool Run(const Command& c);
+    // Steps one frame.
+    void Step();
+    std::function<void(const std::string& file)> onDump;
+    double seconds() const { return seconds_; }
+
+private:
+    bool PointOf(const std::string& path, float& x, float& y);
+    void StepUntilIdle();
+    Runtime& runtime_;
+    HeadlessBackend& backend_;
+    float frame_;
+    double seconds_ = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "platform/Math.h"
+#include "platform/UI.h"
+
+class GameObject;
+class Scene;
+
+// Helpers for building interface trees in code.
+namespace Build {
+// An object with a RectTransform anchored at `anchor` of its parent.
+GameObject* Rect(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
+                 Vector2 pivot = {0.5f, 0.5f});
+// An object stretched over its parent with insets.
+GameObject* Stretch(GameObject* parent, const std::string& name, float l = 0, float b = 0, float r = 0, float t = 0);
+Image* AddImage(GameObject* g, const std::string& sprite, Color color = Color::white(), Image::Type type = Image::Type::Simple);
+Text* AddText(GameObject* g, const std::string& text, float size, Color color = Color::white(),
+              TextAnchor align = TextAnchor::MiddleCenter);
+// A root canvas with the reference resolution.
+GameObject* Canvas(Scene& scene, const std::string& name, int sortingOrder = 0);
+}  // namespace Build

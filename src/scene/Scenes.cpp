@@ -1,0 +1,45 @@
+#include "scene/Scenes.h"
+
+#include "platform/Camera.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+#include "scene/SceneBuilder.h"
+#include "ui/LevelLoader.h"
+
+void RegisterGameScenes() {
+    SceneManager::Register(0, "Loading", BuildLoadingScene);
+    SceneManager::Register(1, "Game", BuildGameScene);
+}
+
+void BuildLoadingScene(Scene& scene) {
+    GameObject* cam = scene.CreateObject("Main Camera");
+    cam->transform().localPosition = {0, 0, -10};
+    cam->AddComponent<Camera>();
+
+    GameObject* canvas = Build::Canvas(scene, "Canvas");
+    Build::AddImage(Build::Stretch(canvas, "Background"), "", Color::FromHex(0x1E2A3A));
+    GameObject* logo = Build::Rect(canvas, "Logo", {0.5f, 0.6f}, {0, 0}, {640, 640});
+    Build::AddImage(logo, "logo");
+    GameObject* title = Build::Rect(canvas, "Title", {0.5f, 0.42f}, {0, 0}, {900, 140});
+    Build::AddText(title, "Shopfront", 96, Color::white());
+
+    GameObject* bar = Build::Rect(canvas, "ProgressBar", {0.5f, 0.3f}, {0, 0}, {760, 56});
+    Build::AddImage(bar, "", Color::FromHex(0x0F1622));
+    GameObject* fill = Build::Stretch(bar, "Fill", 6, 6, 6, 6);
+    Image* fillImage = Build::AddImage(fill, "", Color::FromHex(0x3FC1A5), Image::Type::Filled);
+    fillImage->fillMethod = Image::FillMethod::Horizontal;
+    fillImage->fillAmount = 0;
+    GameObject* pct = Build::Rect(canvas, "ProgressText", {0.5f, 0.25f}, {0, 0}, {400, 80});
+    Text* pctText = Build::AddText(pct, "0%", 48, Color::white());
+
+    auto* loader = canvas->AddComponent<LevelLoader>();
+    loader->progressText = pctText;
+    loader->slider = fillImage;
+}
+
+void BuildGameScene(Scene& scene) {
+    GameObject* cam = scene.CreateObject("Main Camera");
+    cam->transform().localPosition = {0, 0, -10};
+    cam->AddComponent<Camera>()->orthographicSize = 6.f;
+    Build::Canvas(scene, "Canvas");
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class Scene;
+
+// Registers the game's scenes with the scene manager: 0 the loading screen, 1 the game.
+void RegisterGameScenes();
+void BuildLoadingScene(Scene& scene);
+void BuildGameScene(Scene& scene);
