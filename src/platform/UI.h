@@ -229,6 +229,19 @@ private:
     Vector2 lastDragVelocity_{0, 0};
 };
 
+// Two colours blended top to bottom.
+struct ColorGradient {
+    Color top = Color::white();
+    Color bottom = Color::white();
+    bool operator==(const ColorGradient&) const = default;
+};
+
+// Tints the Image or Text on the same object with a vertical gradient (card borders, chests).
+class UIGradient : public Behaviour<UIGradient> {
+public:
+    ColorGradient gradient;
+};
+
 // Opacity, interactivity and hit-testing of a whole subtree.
 class CanvasGroup : public Behaviour<CanvasGroup> {
 public:
