@@ -341,16 +341,20 @@ static void CollectHits(GameObject* g, Vector2 screen, GameObject*& top) {
     for (auto& ch : g->children()) CollectHits(ch.get(), screen, top);
 }
 
-static std::vector<Canvas*> Canvases(Scene& scene) {
-    std::vector<Canvas*> list;
+// Active canvases by sorting order. Reuses one buffer so a frame allocates nothing.
+static const std::vector<Canvas*>& Canvases(Scene& scene) {
+    static std::vector<Canvas*> list;
+    list.clear();
     for (auto& r : scene.roots()) {
         if (!r->activeSelf()) continue;
-        std::vector<Canvas*> found;
-        r->GetComponentsInChildren<Canvas>(found, false);
-        for (Canvas* c : found)
-            if (c->enabled) list.push_back(c);
+        size_t from = list.size();
+        r->GetComponentsInChildren<Canvas>(list, false);
+        list.erase(std::remove_if(list.begin() + static_cast<long>(from), list.end(), [](Canvas* c) { return !c->enabled; }),
+                   list.end());
     }
-    std::stable_sort(list.begin(), list.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer.
+    for (size_t i = 1; i < list.size(); ++i)
+        for (size_t j = i; j > 0 && list[j - 1]->sortingOrder > list[j]->sortingOrder; --j) std::swap(list[j - 1], list[j]);
     return list;
 }
 
