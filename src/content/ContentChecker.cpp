@@ -407,7 +407,8 @@ void ContentChecker::CheckCustomers() {
 void ContentChecker::CheckSettings() {
     const char* file = "scene.json";
     const SceneSettings& s = store_.settings();
-    auto curve = [&](const std::vector<CurveKey>& keys, const std::string& name, float lo, float hi) {
+    auto curve = [&](const AnimationCurve& c, const std::string& name, float lo, float hi) {
+        const std::vector<Keyframe>& keys = c.keys();
         if (keys.empty()) {
             Add(file, "popularity/" + name, "curve has no keys");
             return;
@@ -416,10 +417,17 @@ void ContentChecker::CheckSettings() {
             if (!(keys[i].time > keys[i - 1].time))
                 Add(file, "popularity/" + name, "key times must rise, key " + std::to_string(i) + " is at " +
                                                     Num(keys[i].time));
-        for (const auto& k : keys)
-            if (k.value < lo || k.value > hi)
+        // Tangents can swing the curve past its keys, so sample it rather than the keys alone.
+        const float t0 = keys.front().time, t1 = keys.back().time;
+        for (int i = 0; i <= 400; ++i) {
+            float t = t0 + (t1 - t0) * static_cast<float>(i) / 400.f;
+            float v = c.Evaluate(t);
+            if (v < lo || v > hi) {
                 Add(file, "popularity/" + name,
-                    "value " + Num(k.value) + " at " + Num(k.time) + " is outside " + Num(lo) + " .. " + Num(hi));
+                    "reaches " + Num(v) + " at " + Num(t) + " points, outside " + Num(lo) + " .. " + Num(hi));
+                break;
+            }
+        }
         if (keys.front().time > 0) Add(file, "popularity/" + name, "first key must be at 0 points or below");
     };
     curve(s.curveForBuying, "curveForBuying", 0, 100);

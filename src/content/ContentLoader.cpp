@@ -230,8 +230,8 @@ SpriteRef ContentLoader::SpriteField(const json& obj, const char* key) {
     return SpriteByName(*it, std::string("\"") + key + "\"");
 }
 
-std::vector<CurveKey> ContentLoader::Curve(const json& obj, const char* key) {
-    std::vector<CurveKey> keys;
+std::vector<Keyframe> ContentLoader::Curve(const json& obj, const char* key) {
+    std::vector<Keyframe> keys;
     auto it = obj.find(key);
     if (it == obj.end()) {
         Problem(std::string("missing curve \"") + key + "\"");
@@ -244,7 +244,7 @@ std::vector<CurveKey> ContentLoader::Curve(const json& obj, const char* key) {
     for (size_t i = 0; i < it->size(); ++i) {
         const auto& k = (*it)[i];
         // A key is [time, value, inTangent, outTangent] or an object with those names.
-        CurveKey ck;
+        Keyframe ck;
         bool good = false;
         if (k.is_array() && (k.size() == 2 || k.size() == 4)) {
             good = true;
@@ -741,9 +741,10 @@ void ContentLoader::LoadScene(const json& doc) {
     s.streetEnd = Vec3(customers, "streetEnd", s.streetEnd);
 
     const json& pop = section("popularity");
-    s.curveForBuying = Curve(pop, "curveForBuying");
-    s.curveForSpawnRate = Curve(pop, "curveForSpawnRate");
-    s.curveForMultipleItems = Curve(pop, "curveForMultipleItems");
+    // Key order is checked on the authored lists; the curve itself keeps its keys sorted.
+    s.curveForBuying = AnimationCurve(Curve(pop, "curveForBuying"));
+    s.curveForSpawnRate = AnimationCurve(Curve(pop, "curveForSpawnRate"));
+    s.curveForMultipleItems = AnimationCurve(Curve(pop, "curveForMultipleItems"));
     s.chanceForBuying = Int(pop, "chanceForBuying", s.chanceForBuying);
     s.spawningRate = Float(pop, "spawningRate", s.spawningRate);
     s.buyingMultipleItemsChance = Int(pop, "buyingMultipleItemsChance", s.buyingMultipleItemsChance);

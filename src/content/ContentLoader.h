@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/ContentProblem.h"
-#include "content/CurveKey.h"
+#include "platform/AnimationCurve.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 
@@ -47,7 +47,7 @@ private:
     Color ColorValue(const nlohmann::json& obj, const char* key, Color fallback);
     SpriteRef SpriteField(const nlohmann::json& obj, const char* key);
     SpriteRef SpriteByName(const nlohmann::json& value, const std::string& what);
-    std::vector<CurveKey> Curve(const nlohmann::json& obj, const char* key);
+    std::vector<Keyframe> Curve(const nlohmann::json& obj, const char* key);
     std::vector<int> IntList(const nlohmann::json& obj, const char* key);
     std::vector<std::string> StringList(const nlohmann::json& obj, const char* key);
     bool Reference(const nlohmann::json& value, ContentRef& out, bool allowDecor);

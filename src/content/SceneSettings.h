@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/CurveKey.h"
+#include "platform/AnimationCurve.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 
@@ -25,9 +25,9 @@ struct SceneSettings {
     Vector3 streetEnd{16, -2.5f, 0};
 
     // Popularity: the three curves over total points and the results before the first count.
-    std::vector<CurveKey> curveForBuying;
-    std::vector<CurveKey> curveForSpawnRate;
-    std::vector<CurveKey> curveForMultipleItems;
+    AnimationCurve curveForBuying;
+    AnimationCurve curveForSpawnRate;
+    AnimationCurve curveForMultipleItems;
     int32_t chanceForBuying = 50;
     float spawningRate = 6;
     int32_t buyingMultipleItemsChance = 10;

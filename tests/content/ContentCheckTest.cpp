@@ -169,6 +169,7 @@ TEST(ContentFixtures, EachBrokenFixtureFailsWithItsMessage) {
         {"duplicate_unlockable_name", "unlockables.json", "Billboard", "name is used twice"},
         {"missing_sound", "scene.json", "sound", "clip \"sigh\" has no file sounds/sigh.wav or .ogg"},
         {"coin_pool_too_small", "scene.json", "wallet", "coinPoolSize 2 is below 4"},
+        {"curve_out_of_range", "scene.json", "popularity/curveForBuying", "outside 0 .. 100"},
         {"missing_sprite_file", "sprites/sprites.json", "p3", "file \"gone.png\" does not exist"},
         {"not_json", "bundles.json", "(file)", "not valid JSON"},
     };
