@@ -1,0 +1,159 @@
+#include "economy/MoneyController.h"
+
+#include <string>
+
+#include "content/Items.h"
+#include "floor/CreateGrid.h"
+#include "floor/Links.h"
+#include "floor/TableComponnent.h"
+#include "platform/Application.h"
+#include "platform/Math.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+#include "ui/UIController.h"
+
+MoneyController::MoneyController(const MoneyController& o)
+    : Controller<MoneyController>(o),
+      money(o.money),
+      bitcoin(o.bitcoin),
+      moneyText(o.moneyText),
+      bitcoinText(o.bitcoinText),
+      waitForAdMoney(o.waitForAdMoney) {}
+
+void MoneyController::RemapReferences(const CloneMap& m) {
+    m.Remap(moneyText);
+    m.Remap(bitcoinText);
+}
+
+void MoneyController::Awake() {
+    if (!PublishInstanceNamed("MoneyController")) return;
+    Application::targetFrameRate = 60;
+}
+
+void MoneyController::Start() { UpdateMoneyUI(); }
+
+void MoneyController::Update() {
+    if (!waitForAdMoney) return;
+    if (UIController::instance && UIController::instance->actualState != UIState::none) return;
+    waitForAdMoney = false;
+    StartRoutine(this, OpenBitcoinOffer());
+}
+
+Routine MoneyController::OpenBitcoinOffer() {
+    co_await WaitForSeconds(0.2f);
+    if (UIController::instance) UIController::instance->ShowBitcoinAddUI();
+}
+
+void MoneyController::Save() {
+    if (Links::saveMoney) {
+        Links::saveMoney(money, bitcoin);
+        return;
+    }
+    PlayerPrefs::SetInt("Money", money);
+    PlayerPrefs::SetInt("Bitcoin", bitcoin);
+}
+
+bool MoneyController::SubstractMoney(int32_t ammount) {
+    if (UIController::instance) UIController::instance->MoneySubstract();
+    if (static_cast<int64_t>(money) - ammount < 0) {
+        if (UIController::instance) UIController::instance->ShowBitcoinAddUI();
+        return false;
+    }
+    money -= ammount;
+    UpdateMoneyUI();
+    Save();
+    CheckMoneyBalance();
+    return true;
+}
+
+bool MoneyController::SubstractMoneyWithoutUpdate(int32_t ammount) {
+    if (static_cast<int64_t>(money) - ammount < 0) return false;
+    money -= ammount;
+    Save();
+    return true;
+}
+
+void MoneyController::AddMoney(int32_t ammount) {
+    money += ammount;
+    UpdateMoneyUI();
+    if (UIController::instance) UIController::instance->MoneyAdd();
+    Save();
+    CheckMoneyBalance();
+}
+
+void MoneyController::AddMoneyWithoutUpdate(int32_t ammount) {
+    money += ammount;
+    Save();
+}
+
+void MoneyController::GiveMoney(int32_t ammount) { AddMoney(ammount); }
+
+bool MoneyController::SubstractBitcoin(int32_t ammount) {
+    if (UIController::instance) UIController::instance->BitcoinSubstract();
+    if (static_cast<int64_t>(bitcoin) - ammount < 0) {
+        if (UIController::instance) UIController::instance->ShowBitcoinAddUI();
+        return false;
+    }
+    bitcoin -= ammount;
+    UpdateBitcoinUI();
+    Save();
+    return true;
+}
+
+void MoneyController::AddBitcoin(int32_t ammount) {
+    bitcoin += ammount;
+    UpdateBitcoinUI();
+    if (UIController::instance) UIController::instance->BitcoinAdd();
+    Save();
+}
+
+void MoneyController::UpdateMoneyUI() {
+    if (moneyText) moneyText->text = std::to_string(money);
+}
+
+void MoneyController::UpdateBitcoinUI() {
+    if (bitcoinText) bitcoinText->text = std::to_string(bitcoin);
+}
+
+int32_t MoneyController::GetPrice(int32_t price) {
+    return Mathf::TruncToInt(static_cast<float>(price) * 1.25f);
+}
+
+int32_t MoneyController::GetRefundPrice(int32_t price) {
+    return Mathf::TruncToInt(static_cast<float>(price) * 0.95f);
+}
+
+int32_t MoneyController::ConvertToBitcoin(int32_t price) {
+    return Mathf::TruncToInt(static_cast<float>(price) / 20.f) - 2;
+}
+
+void MoneyController::CheckMoneyBalance() {
+    if (money > 54) return;
+    int64_t stock = 0;
+    if (CreateGrid* g = CreateGrid::instance) {
+        for (int32_t x = 0; x < g->xSize; ++x)
+            for (int32_t y = 0; y < g->ySize; ++y) {
+                const Grid* cell = g->Cell(x, y);
+                if (!cell || cell->type != GridType::table || !cell->table || !cell->table->item) continue;
+                stock += static_cast<int64_t>(cell->table->actualProducts) * GetPrice(cell->table->item->price);
+            }
+    }
+    if (stock == 0) {
+        Debug::Log("Došli peniaze!!!!!!!!!!");
+        waitForAdMoney = true;
+    } else {
+        waitForAdMoney = false;
+    }
+}
+
+void MoneyController::WatchAd() {
+    if (Links::rewardedMoneyAd) Links::rewardedMoneyAd([] {
+            if (MoneyController::instance) MoneyController::instance->AfterAd();
+        });
+}
+
+void MoneyController::AfterAd() {
+    AddMoney(125);
+    if (UIController::instance) UIController::instance->HideAdMoneyUI();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+struct Table;
+
+// A table kind of the catalogue with its lock flag.
+struct TableLock {
+    Table* table = nullptr;
+    bool locked = true;
+};
