@@ -1,1 +1,154 @@
-int main() { return 0; }
+// The desktop game: the game scenes in an SDL window.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/AdNetwork.h"
+#include "platform/Analytics.h"
+#include "platform/Application.h"
+#include "platform/Http.h"
+#include "platform/Log.h"
+#include "platform/RemoteConfig.h"
+#include "platform/Runtime.h"
+#include "platform/sdl/SdlBackend.h"
+#include "scene/Scenes.h"
+
+namespace {
+void Usage() {
+    std::puts(
+        "usage: shopfront [--data-dir DIR] [--seed N] [--width W --height H | --window WxH]\n"
+        "                 [--scene N] [--screenshot FILE [--frames N]] [--fps] [--software]\n"
+        "  --data-dir DIR     saves, preferences and log (default: the per-user app data folder)\n"
+        "  --seed N           random seed (default: from the clock)\n"
+        "  --width, --height  window size in points (default 540x960, portrait)\n"
+        "  --window WxH       the same in one option\n"
+        "  --scene N          first scene (0 loading screen, 1 game; default 0)\n"
+        "  --screenshot FILE  run --frames frames (default 60) of 1/60 s, save the window as PNG, quit\n"
+        "  --fps              show the frame time\n"
+        "  --software         use the software renderer");
+}
+
+bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(s, &end, 10);
+    return end && end != s && *end == 0 && out >= lo && out <= hi;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dataDir, screenshot;
+    long long seed = 0, width = 540, height = 960, frames = 60, scene = 0;
+    bool fps = false, software = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        auto number = [&](long long lo, long long hi, long long& out) {
+            const char* v = next();
+            if (!ParseInt(v, lo, hi, out)) {
+                std::fprintf(stderr, "bad value for %s: %s\n", a.c_str(), v);
+                std::exit(2);
+            }
+        };
+        if (a == "--data-dir") dataDir = next();
+        else if (a == "--seed") number(0, 4294967295LL, seed);
+        else if (a == "--width") number(64, 16384, width);
+        else if (a == "--height") number(64, 16384, height);
+        else if (a == "--window") {
+            std::string v = next();
+            size_t x = v.find('x');
+            if (x == std::string::npos || !ParseInt(v.substr(0, x).c_str(), 64, 16384, width) ||
+                !ParseInt(v.substr(x + 1).c_str(), 64, 16384, height)) {
+                std::fprintf(stderr, "bad value for --window: %s (want WxH)\n", v.c_str());
+                return 2;
+            }
+        } else if (a == "--frames") number(1, 1000000, frames);
+        else if (a == "--scene") number(0, 1000, scene);
+        else if (a == "--screenshot") screenshot = next();
+        else if (a == "--fps") fps = true;
+        else if (a == "--software") software = true;
+        else if (a == "--help" || a == "-h") { Usage(); return 0; }
+        else {
+            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            Usage();
+            return 2;
+        }
+    }
+
+    SdlBackendOptions bo;
+    bo.width = static_cast<int>(width);
+    bo.height = static_cast<int>(height);
+    bo.software = software;
+    // A screenshot run is not paced by the display.
+    bo.vsync = screenshot.empty();
+    SdlBackend backend(bo);
+    if (!backend.ok()) return 1;
+    backend.showFrameTime = fps;
+
+    if (dataDir.empty()) {
+        char* pref = SDL_GetPrefPath("Shopfront", "Shopfront");
+        if (!pref) {
+            Debug::LogError(std::string("No app data folder: ") + SDL_GetError() + "; use --data-dir");
+            return 1;
+        }
+        dataDir = pref;
+        SDL_free(pref);
+    }
+
+    RegisterGameScenes();
+    RuntimeOptions ro;
+    ro.dataDir = dataDir;
+    ro.seed = static_cast<uint32_t>(seed);
+    ro.firstScene = static_cast<int>(scene);
+    Runtime rt(backend, ro);
+    rt.http = std::make_unique<CurlHttpClient>();
+    rt.ads = std::make_unique<ScriptedAdNetwork>();
+    rt.remoteConfig = std::make_unique<FakeRemoteConfig>();
+    rt.analytics = std::make_unique<RecordingAnalytics>();
+    rt.appHost = std::make_unique<DesktopApplicationHost>();
+    if (!rt.Start()) return 1;
+
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    long long frame = 0;
+    while (!rt.quitRequested()) {
+        Uint64 start = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>((start - last) / freq);
+        last = start;
+        if (!screenshot.empty()) {
+            dt = 1.f / 60.f;  // the same picture on every machine
+            if (frame + 1 == frames) backend.CaptureNextFrame();
+        }
+        rt.Frame(dt);
+        ++frame;
+        backend.SetFrameTime(static_cast<float>((SDL_GetPerformanceCounter() - start) / freq));
+
+        if (!screenshot.empty() && frame >= frames) {
+            bool saved = backend.SaveLastFrame(screenshot);
+            if (saved) Debug::Log("Screenshot written: " + screenshot);
+            return saved ? 0 : 1;
+        }
+        if (backend.suspended()) {
+            backend.WaitWhileSuspended();
+            last = SDL_GetPerformanceCounter();  // the time away is not game time
+            continue;
+        }
+        if (screenshot.empty()) {
+            // The game's frame-rate target; without one, the display's rate but never a spin.
+            int target = Application::targetFrameRate > 0 ? Application::targetFrameRate : 240;
+            double spent = (SDL_GetPerformanceCounter() - start) / freq;
+            double wait = 1.0 / target - spent;
+            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Fonts.h"
+#include "platform/Math.h"
+#include "platform/Sprite.h"
+
+class Scene;
+class GameObject;
+
+// A corner of a triangle. `position` is in screen pixels with the origin at the top-left (the
+// way the renderer wants it). `uv` is 0..1 across the source with v = 0 at its bottom: across the
+// sprite's region for sprites, across the rendered text for text.
+struct DrawVertex {
+    Vector2 position;
+    Color color;
+    Vector2 uv;
+};
+
+// One textured (or plain) set of triangles.
+struct DrawCommand {
+    enum class Source { Solid, Sprite, Text };
+    Source source = Source::Solid;
+    SpriteRef sprite = nullptr;  // Source::Sprite
+    std::string text;            // Source::Text: one run of glyphs, drawn white and tinted
+    float pixelSize = 0;         // Source::Text: font size in pixels
+    bool bold = false;
+    std::vector<DrawVertex> vertices;
+    std::vector<int> indices;
+    bool clipped = false;
+    Rect clip;  // screen pixels, top-left origin: x, y is the top-left corner
+    bool world = false;
+    const GameObject* owner = nullptr;
+};
+
+// Everything a frame draws, back to front.
+struct DrawList {
+    Color clearColor = Color::black();
+    std::vector<DrawCommand> commands;
+
+    // The world sprites through the main camera (by sorting layer, order, then higher world y
+    // behind), then the canvases by sorting order. Screen size in pixels.
+    static DrawList Build(Scene& scene, const IFontMetrics& metrics, int screenWidth, int screenHeight);
+};
