@@ -14,12 +14,30 @@ namespace {
 
 Color Times(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
+// The colour of a vertex: the graphic's colour, times a vertical gradient when one is set.
+struct Tint {
+    Color base;
+    const ColorGradient* gradient = nullptr;
+    float y0 = 0, height = 1;
+    Color At(Vector2 p) const {
+        if (!gradient) return base;
+        float t = height > 0 ? Mathf::Clamp01((p.y - y0) / height) : 0.f;
+        const Color& b = gradient->bottom;
+        const Color& u = gradient->top;
+        return {base.r * Mathf::Lerp(b.r, u.r, t), base.g * Mathf::Lerp(b.g, u.g, t), base.b * Mathf::Lerp(b.b, u.b, t),
+                base.a * Mathf::Lerp(b.a, u.a, t)};
+    }
+};
+
 // Maps a local point to top-left-origin screen pixels.
 template <class F>
-void AddQuadGrid(DrawCommand& cmd, const float* xs, const float* ys, const float* us, const float* vs, int n, Color color, F toScreen) {
+void AddQuadGrid(DrawCommand& cmd, const float* xs, const float* ys, const float* us, const float* vs, int n, const Tint& tint, F toScreen) {
     int base = static_cast<int>(cmd.vertices.size());
     for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) cmd.vertices.push_back({toScreen(Vector2{xs[i], ys[j]}), color, {us[i], vs[j]}});
+        for (int i = 0; i < n; ++i) {
+            Vector2 p{xs[i], ys[j]};
+            cmd.vertices.push_back({toScreen(p), tint.At(p), {us[i], vs[j]}});
+        }
     for (int j = 0; j + 1 < n; ++j)
         for (int i = 0; i + 1 < n; ++i) {
             if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
@@ -29,7 +47,7 @@ void AddQuadGrid(DrawCommand& cmd, const float* xs, const float* ys, const float
 }
 
 template <class F>
-void AddQuad(DrawCommand& cmd, Rect r, Rect uv, Color color, F toScreen) {
+void AddQuad(DrawCommand& cmd, Rect r, Rect uv, const Tint& color, F toScreen) {
     float xs[2] = {r.x, r.x + r.width}, ys[2] = {r.y, r.y + r.height};
     float us[2] = {uv.x, uv.x + uv.width}, vs[2] = {uv.y, uv.y + uv.height};
     AddQuadGrid(cmd, xs, ys, us, vs, 2, color, toScreen);
@@ -38,7 +56,7 @@ void AddQuad(DrawCommand& cmd, Rect r, Rect uv, Color color, F toScreen) {
 // Nine pieces: corners keep their size, edges stretch one way, the middle both ways. Borders
 // are in local units; when the rectangle is smaller than the borders they shrink together.
 template <class F>
-void AddSliced(DrawCommand& cmd, Rect r, const Sprite& s, float unitsPerPixel, Color color, F toScreen) {
+void AddSliced(DrawCommand& cmd, Rect r, const Sprite& s, float unitsPerPixel, const Tint& color, F toScreen) {
     float l = s.border[0] * unitsPerPixel, b = s.border[1] * unitsPerPixel;
     float rr = s.border[2] * unitsPerPixel, t = s.border[3] * unitsPerPixel;
     if (l + rr > r.width && l + rr > 0) {
@@ -62,7 +80,7 @@ void AddSliced(DrawCommand& cmd, Rect r, const Sprite& s, float unitsPerPixel, C
 // Pie of a rectangle: a fan from the centre through the points where the sweep meets the edge,
 // with the corners inside the sweep added so the edge stays straight.
 template <class F>
-void AddRadial(DrawCommand& cmd, Rect r, float amount, int origin, bool clockwise, Color color, F toScreen) {
+void AddRadial(DrawCommand& cmd, Rect r, float amount, int origin, bool clockwise, const Tint& color, F toScreen) {
     constexpr float TAU = 2 * Mathf::PI;
     Vector2 c = r.center();
     float hw = r.width / 2, hh = r.height / 2;
@@ -87,10 +105,10 @@ void AddRadial(DrawCommand& cmd, Rect r, float amount, int origin, bool clockwis
     std::sort(offsets.begin(), offsets.end());
     auto uvOf = [&](Vector2 p) { return Vector2{(p.x - r.x) / r.width, (p.y - r.y) / r.height}; };
     int base = static_cast<int>(cmd.vertices.size());
-    cmd.vertices.push_back({toScreen(c), color, {0.5f, 0.5f}});
+    cmd.vertices.push_back({toScreen(c), color.At(c), {0.5f, 0.5f}});
     for (float off : offsets) {
         Vector2 p = edge(start + dir * off);
-        cmd.vertices.push_back({toScreen(p), color, uvOf(p)});
+        cmd.vertices.push_back({toScreen(p), color.At(p), uvOf(p)});
     }
     for (int i = 1; i < static_cast<int>(offsets.size()); ++i) cmd.indices.insert(cmd.indices.end(), {base, base + i, base + i + 1});
 }
@@ -145,8 +163,9 @@ void BuildWorld(Scene& scene, Camera* cam, int W, int H, DrawList& list) {
         cmd.sprite = sr->sprite;
         cmd.world = true;
         cmd.owner = sr->gameObject;
-        if (sliced) AddSliced(cmd, local, s, 1.f / s.pixelsPerUnit, sr->color, toScreen);
-        else AddQuad(cmd, local, {0, 0, 1, 1}, sr->color, toScreen);
+        Tint tint{sr->color};
+        if (sliced) AddSliced(cmd, local, s, 1.f / s.pixelsPerUnit, tint, toScreen);
+        else AddQuad(cmd, local, {0, 0, 1, 1}, tint, toScreen);
         if (cmd.vertices.empty()) continue;
 
         // Off-screen sprites are dropped here rather than by the renderer.
@@ -202,11 +221,16 @@ void Finish(DrawCommand&& cmd, const Clip& clip, const GameObject* owner, DrawLi
     list.commands.push_back(std::move(cmd));
 }
 
+const ColorGradient* GradientOf(const GameObject* g) {
+    auto* ug = g->GetComponent<UIGradient>();
+    return ug && ug->enabled ? &ug->gradient : nullptr;
+}
+
 void EmitImage(const Image& im, const RectTransform& rt, float alpha, const Clip& clip, UIContext& ctx) {
-    Color color = Times(im.color, alpha);
-    if (color.a <= 0) return;
     Rect r = rt.rect;
     if (r.width <= 0 || r.height <= 0) return;
+    Tint color{Times(im.color, alpha), GradientOf(im.gameObject), r.y, r.height};
+    if (color.base.a <= 0) return;
     int H = ctx.H;
     auto toScreen = [&](Vector2 p) {
         Vector2 s = rt.toCanvas.Apply(p) * rt.canvasScale;
@@ -268,6 +292,7 @@ void EmitText(const Text& tx, const RectTransform& rt, float alpha, const Clip& 
     };
     float yScale = std::sqrt(m.c * m.c + m.d * m.d) * rt.canvasScale;
 
+    const ColorGradient* gradient = GradientOf(tx.gameObject);
     auto emitRun = [&](const LaidText& run, Vector2 offset, Color color) {
         float px = run.size * yScale;
         if (px < 1.f || color.a <= 0) return;
@@ -278,7 +303,7 @@ void EmitText(const Text& tx, const RectTransform& rt, float alpha, const Clip& 
         cmd.bold = run.bold;
         float asc = ctx.metrics.Ascent(run.size), desc = ctx.metrics.Descent(run.size);
         Rect box{run.origin.x + offset.x, run.origin.y - desc + offset.y, run.width, asc + desc};
-        AddQuad(cmd, box, {0, 0, 1, 1}, color, toScreen);
+        AddQuad(cmd, box, {0, 0, 1, 1}, Tint{color, gradient, rt.rect.y, rt.rect.height}, toScreen);
         Finish(std::move(cmd), clip, tx.gameObject, ctx.list);
     };
 
@@ -296,7 +321,7 @@ void EmitText(const Text& tx, const RectTransform& rt, float alpha, const Clip& 
         DrawCommand cmd;
         cmd.source = DrawCommand::Source::Sprite;
         cmd.sprite = Assets::sprites().Find(sp.sprite);
-        AddQuad(cmd, sp.rect, {0, 0, 1, 1}, Times(sp.tint, alpha), toScreen);
+        AddQuad(cmd, sp.rect, {0, 0, 1, 1}, Tint{Times(sp.tint, alpha)}, toScreen);
         Finish(std::move(cmd), clip, tx.gameObject, ctx.list);
     }
 }
