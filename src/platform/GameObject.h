@@ -116,7 +116,8 @@ public:
     }
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const {
-        if (auto* t = GetComponent<T>()) out.push_back(t);
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (auto& ch : children_)
             if (includeInactive || ch->activeSelf()) ch->GetComponentsInChildren<T>(out, includeInactive);
     }
