@@ -1,0 +1,233 @@
+#include "services/ApiController.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "platform/Analytics.h"
+#include "platform/Application.h"
+#include "platform/Log.h"
+#include "platform/SaveStore.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+#include "services/ServiceSettings.h"
+
+#if __has_include("chests/LootboxController.h")
+#include "chests/LootboxController.h"
+#define SHOPFRONT_HAS_LOOTBOX 1
+#endif
+
+namespace {
+// A JSON number or numeric string holding a whole 32-bit value.
+bool ReadAmount(const nlohmann::json& v, int& out) {
+    long long n = 0;
+    if (v.is_number_integer()) {
+        n = v.get<long long>();
+    } else if (v.is_number_unsigned()) {
+        if (v.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX)) return false;
+        n = static_cast<long long>(v.get<unsigned long long>());
+    } else if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s.empty() || s.size() > 11) return false;
+        size_t i = s[0] == '-' || s[0] == '+' ? 1 : 0;
+        if (i == s.size()) return false;
+        for (size_t k = i; k < s.size(); ++k)
+            if (s[k] < '0' || s[k] > '9') return false;
+        n = std::stoll(s);
+    } else {
+        return false;
+    }
+    if (n < INT_MIN || n > INT_MAX) return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+}  // namespace
+
+ApiController::ApiController(const ApiController& o)
+    : Controller<ApiController>(o),
+      jsonResult(o.jsonResult),
+      ytVideoLink(o.ytVideoLink),
+      videoButton(o.videoButton),
+      notif(o.notif),
+      notifText(o.notifText),
+      ytText(o.ytText),
+      promoInput(o.promoInput),
+      promoUrl(o.promoUrl),
+      httpOptions(o.httpOptions) {}
+
+void ApiController::RemapReferences(const CloneMap& m) {
+    m.Remap(videoButton);
+    m.Remap(notif);
+    m.Remap(notifText);
+    m.Remap(ytText);
+    m.Remap(promoInput);
+}
+
+void ApiController::Awake() {
+    if (!PublishInstanceNamed("ApiController")) return;
+    if (promoUrl.empty()) promoUrl = ServiceSettings::current().promoUrl;
+}
+
+std::string ApiController::RequestUrl(const std::string& base, const std::string& code) {
+    return base + Http::EscapeQueryValue(code);
+}
+
+bool ApiController::ValidReply(const nlohmann::json& reply) {
+    if (!reply.is_object()) {
+        Debug::LogWarning("Promo service reply is not a JSON object; ignored");
+        return false;
+    }
+    auto state = reply.find("State");
+    if (state == reply.end() || !state->is_string()) {
+        Debug::LogWarning("Promo service reply has no \"State\" text; ignored");
+        return false;
+    }
+    if (state->get_ref<const std::string&>() == "ok") {
+        for (const char* key : {"Money", "Bitcoins", "ProgressKeys"}) {
+            int v;
+            auto it = reply.find(key);
+            if (it == reply.end() || !ReadAmount(*it, v)) {
+                Debug::LogWarning(std::string("Promo service reply has no whole number \"") + key + "\"; ignored");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void ApiController::Try(const std::string& key) { StartRoutine(this, GetData(key)); }
+
+Routine ApiController::GetData(std::string promoKey) {
+    // The address must keep the code a query value: http(s), ending with "?code=" or "&code=".
+    bool addressOk = (StartsWith(promoUrl, "https://") || StartsWith(promoUrl, "http://")) &&
+                     promoUrl.find('#') == std::string::npos &&
+                     promoUrl.size() >= 6 && promoUrl.compare(promoUrl.size() - 5, 5, "code=") == 0 &&
+                     (promoUrl[promoUrl.size() - 6] == '?' || promoUrl[promoUrl.size() - 6] == '&');
+    if (promoUrl.empty()) {
+        Debug::Log("Promo codes are off: no promo service address is set");
+        co_return;
+    }
+    if (!addressOk) {
+        Debug::LogError("Promo service address must be an http(s) address ending with ?code=; codes are off");
+        co_return;
+    }
+    IHttpClient* http = Http::client();
+    if (!http) {
+        Debug::LogWarning("Promo code not checked: no web client");
+        co_return;
+    }
+    // The reply lands in a shared slot, so a controller gone in the meantime is never touched.
+    std::shared_ptr<ReplySlot> slot = SendRequest(http, RequestUrl(promoUrl, promoKey), httpOptions);
+    while (!slot->done) co_await NextFrame();
+    ++requestsFinished;
+    HandleReply(promoKey, slot->response);
+}
+
+std::shared_ptr<ApiController::ReplySlot> ApiController::SendRequest(IHttpClient* http, const std::string& url,
+                                                                     const HttpOptions& options) {
+    auto slot = std::make_shared<ReplySlot>();
+    http->Get(url, options, [slot](HttpResponse got) {
+        slot->response = std::move(got);
+        slot->done = true;
+    });
+    return slot;
+}
+
+void ApiController::HandleReply(const std::string& promoKey, const HttpResponse& answer) {
+    if (!answer.ok) {
+        Debug::LogWarning("Promo service did not answer: " +
+                          (answer.error.empty() ? "HTTP " + std::to_string(answer.status) : answer.error));
+        return;
+    }
+    auto parsed = nlohmann::json::parse(answer.body, nullptr, false);
+    if (parsed.is_discarded()) {
+        Debug::LogWarning("Promo service reply is not valid JSON; ignored");
+        return;
+    }
+    if (!ValidReply(parsed)) return;
+    jsonResult = std::move(parsed);
+    SetResult(promoKey);
+}
+
+std::vector<std::string> ApiController::GetCodes() {
+    return SaveSystem::store().Load<std::vector<std::string>>("Codes", {});
+}
+
+void ApiController::SaveCode(const std::vector<std::string>& codes) { SaveSystem::store().Save("Codes", codes); }
+
+void ApiController::SetResult(const std::string& promo) {
+    if (!ValidReply(jsonResult)) return;
+    const std::string state = jsonResult["State"].get<std::string>();
+    Debug::Log(state);
+    if (notif) notif->transform().localScale = {0, 0, 0};
+
+    std::string message;
+    if (state == "ok") {
+        std::vector<std::string> codes = GetCodes();
+        if (std::find(codes.begin(), codes.end(), promo) == codes.end()) {
+            int money = 0, bitcoins = 0, keys = 0;
+            ReadAmount(jsonResult["Money"], money);
+            ReadAmount(jsonResult["Bitcoins"], bitcoins);
+            ReadAmount(jsonResult["ProgressKeys"], keys);
+#ifdef SHOPFRONT_HAS_LOOTBOX
+            if (LootboxController::instance) {
+                LootboxController::instance->UnlockPromoBox(money, bitcoins, keys);
+                codes.push_back(promo);
+                SaveCode(codes);
+                return;
+            }
+#endif
+            // Without the chest nothing can be paid; the code stays unused so it still counts later.
+            Debug::LogError("Promo chest is missing; the accepted code was not paid or recorded");
+            return;
+        }
+        message = "Code already used!";
+    } else if (state == "none") {
+        message = "Wrong promocode!";
+    } else if (state == "used") {
+        message = "No codes left!";
+    } else {
+        return;
+    }
+    ShowMessage(message);
+}
+
+void ApiController::ShowMessage(const std::string& message) {
+    if (!notif) return;
+    if (notifText) notifText->text = message;
+    notif->SetActive(true);
+    notif->transform().localScale = {0, 0, 0};
+    Tween::Scale(notif, {1, 1, 1}, 1.f, Ease::OutBounce, [this] { EndAnim(); });
+}
+
+void ApiController::EndAnim() { StartRoutine(this, StartEndAnim()); }
+
+Routine ApiController::StartEndAnim() {
+    co_await WaitForSeconds(1.5f);
+    if (notif) Tween::Scale(notif, {0, 0, 0}, 1.f, Ease::OutBounce, [this] { EndAnimTwo(); });
+}
+
+void ApiController::EndAnimTwo() {
+    if (notif) notif->SetActive(false);
+}
+
+void ApiController::SetYtLink(const std::string& link) {
+    ytVideoLink = link;
+    if (videoButton) videoButton->SetActive(!link.empty());
+}
+
+void ApiController::SetYtText(bool enabled) {
+    if (ytText) ytText->SetActive(enabled);
+}
+
+void ApiController::SetPromoInputShow(bool enabled) {
+    if (promoInput) promoInput->SetActive(enabled);
+}
+
+void ApiController::ShowYTvideo() {
+    Application::OpenURL(ytVideoLink);
+    Analytics::CustomEvent("Youtube for free");
+}

@@ -1,0 +1,101 @@
+#include "services/ServiceSettings.h"
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "platform/FileIO.h"
+#include "platform/Log.h"
+#include "platform/Runtime.h"
+
+const std::vector<ServiceSettings::Entry>& ServiceSettings::entries() {
+    static const std::vector<Entry> list = {
+        {"promoUrl", "SHOPFRONT_PROMO_URL", "--promo-url", &ServiceSettings::promoUrl},
+        {"remoteConfigUrl", "SHOPFRONT_REMOTE_CONFIG_URL", "--remote-config-url", &ServiceSettings::remoteConfigUrl},
+        {"storeUrl", "SHOPFRONT_STORE_URL", "--store-url", &ServiceSettings::storeUrl},
+        {"channelUrl", "SHOPFRONT_CHANNEL_URL", "--channel-url", &ServiceSettings::channelUrl},
+        {"analyticsUrl", "SHOPFRONT_ANALYTICS_URL", "--analytics-url", &ServiceSettings::analyticsUrl},
+    };
+    return list;
+}
+
+ServiceSettings& ServiceSettings::current() {
+    static ServiceSettings s;
+    return s;
+}
+
+bool ServiceSettings::LoadFile(const std::string& path) {
+    std::string text;
+    if (!FileIO::ReadAll(path, text)) {
+        Debug::LogWarning("Settings file " + path + " not found; outside services stay off");
+        return false;
+    }
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Debug::LogError("Settings file " + path + " is not a JSON object; outside services stay off");
+        return false;
+    }
+    for (const Entry& e : entries()) {
+        auto it = doc.find(e.key);
+        if (it == doc.end()) continue;
+        if (!it->is_string()) {
+            Debug::LogError(std::string("Setting \"") + e.key + "\" in " + path + " is not text; ignored");
+            continue;
+        }
+        this->*e.field = it->get<std::string>();
+    }
+    if (auto it = doc.find("showFps"); it != doc.end()) {
+        if (it->is_boolean()) showFps = it->get<bool>();
+        else Debug::LogError("Setting \"showFps\" in " + path + " is not true or false; ignored");
+    }
+    return true;
+}
+
+void ServiceSettings::ApplyEnvironment(const std::function<const char*(const char*)>& getenv) {
+    for (const Entry& e : entries())
+        if (const char* v = getenv(e.env)) this->*e.field = v;  // set but empty switches it off
+    if (const char* v = getenv("SHOPFRONT_FPS")) showFps = std::string(v) == "1";
+}
+
+int ServiceSettings::ApplyOption(const std::vector<std::string>& args, size_t i) {
+    if (i >= args.size()) return 0;
+    const std::string& a = args[i];
+    if (a == "--fps") {
+        showFps = true;
+        return 1;
+    }
+    for (const Entry& e : entries()) {
+        if (a != e.option) continue;
+        if (i + 1 >= args.size()) {
+            Debug::LogError(a + " needs an address (an empty one switches the service off)");
+            return -1;
+        }
+        this->*e.field = args[i + 1];
+        return 2;
+    }
+    return 0;
+}
+
+ServiceSettings LoadServiceSettings(int argc, char** argv, const std::string& assetsDir) {
+    ServiceSettings s;
+    std::string dir = assetsDir.empty() ? Runtime::DefaultAssetsDir() : assetsDir;
+    s.LoadFile(FileIO::Join(dir, "settings.json"));
+    s.ApplyEnvironment([](const char* name) { return std::getenv(name); });
+    std::vector<std::string> args(argv, argv + argc);
+    for (size_t i = 1; i < args.size();) {
+        int used = s.ApplyOption(args, i);
+        i += used > 0 ? static_cast<size_t>(used) : 1;
+    }
+    ServiceSettings::SetCurrent(s);
+    return s;
+}
+
+const char* ServiceSettingsUsage() {
+    return "  --promo-url URL          promo-code service (ends with ?code=; empty: off)\n"
+           "  --remote-config-url URL  remote settings document (empty: built-in values)\n"
+           "  --store-url URL          the game's store page\n"
+           "  --channel-url URL        the video channel\n"
+           "  --analytics-url URL      where analytics batches are posted (empty: kept on disk)\n"
+           "  --fps                    frame-time readout\n"
+           "  (environment: SHOPFRONT_PROMO_URL, SHOPFRONT_REMOTE_CONFIG_URL, SHOPFRONT_STORE_URL,\n"
+           "   SHOPFRONT_CHANNEL_URL, SHOPFRONT_ANALYTICS_URL, SHOPFRONT_FPS=1)\n";
+}
