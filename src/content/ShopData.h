@@ -22,7 +22,7 @@ struct ShopData {
     // Layout art. `parentSprite` is the shop's picture (the next-shop window shows it); the floor
     // tile is drawn under every cell, the square is the random floor square of the cell
     // template, the wall runs along the back row, the front along the entrance line with the
-    // door at the in-shop point, and the sign hangs over the door.
+    // door centred on the in-shop point, and the name board hangs centred on the back wall.
     SpriteRef parentSprite = nullptr;
     SpriteRef floorSprite = nullptr;
     SpriteRef floorSquareSprite = nullptr;

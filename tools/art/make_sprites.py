@@ -88,14 +88,15 @@ def main():
         save(f"shop_{n}_wall", world.draw_wall(i), "shops", pivot=(0.5, 0.0), ppu=128)
         save(f"shop_{n}_front", world.draw_front(i), "shops", pivot=(0.5, 1.0), ppu=128)
         save(f"shop_{n}_door", world.draw_door(i), "shops", pivot=(0.5, 1.0), ppu=128)
-        save(f"shop_{n}_sign", world.draw_sign(i, sname + " Gadgets", font(22)), "shops", pivot=(0.5, 0.0), ppu=128)
+        save(f"shop_{n}_sign", world.draw_sign(i, sname + " Gadgets", font(20)), "shops", ppu=128)
         save(f"shop_{n}_icon", world.draw_shop_icon(i, sizes[i]), "shops", ppu=128)
 
-    # Tables: base and layers share one frame, pivot at (0.8, 0.64) (see world.py).
+    # Tables: base and layers share one frame. The pivot is centred across, so a mirrored table
+    # stays where it was, and 0.64 up, so the bottom 128 px are the cell's depth.
     for kind in world.TABLES:
-        save(f"table_{kind}", world.draw_table(kind), "tables", pivot=(0.8, 0.64), ppu=128)
-        save(f"table_{kind}_sign", world.draw_table_sign(kind), "tables", pivot=(0.8, 0.64), ppu=128)
-        save(f"table_{kind}_light", world.draw_table_light(kind), "tables", pivot=(0.8, 0.64), ppu=128)
+        save(f"table_{kind}", world.draw_table(kind), "tables", pivot=(0.5, 0.64), ppu=128)
+        save(f"table_{kind}_sign", world.draw_table_sign(kind), "tables", pivot=(0.5, 0.64), ppu=128)
+        save(f"table_{kind}_light", world.draw_table_light(kind), "tables", pivot=(0.5, 0.64), ppu=128)
         save(f"table_{kind}_icon", world.draw_table_icon(kind), "tables", ppu=128)
 
     # Products: 128 px pictures, a quarter of a cell on a table at scale 1.
@@ -107,8 +108,8 @@ def main():
     for key in world.UNLOCK:
         save(f"unlock_{key}", world.draw_unlock(key), "unlock", pivot=(0.5, 0.08), ppu=128)
 
-    # Customers: all parts in one 96x160 frame, pivot at the feet, 200 px per unit.
-    fig = dict(pivot=(0.5, 0.04), ppu=200)
+    # Customers: all parts in one 96x160 frame, pivot at the feet, 170 px per unit.
+    fig = dict(pivot=(0.5, 0.04), ppu=170)
     for sex, heads, bodies in (("man", people.MEN_HEADS, people.MEN_BODIES),
                                ("woman", people.WOMEN_HEADS, people.WOMEN_BODIES)):
         for i, (skin, hair, style) in enumerate(heads, 1):

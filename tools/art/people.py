@@ -32,8 +32,9 @@ def head(skin, hair, style, back):
         c.circle(cx, cy - 30, 11, hair)
     c.circle(cx, cy, r, skin)
     if back:
-        c.pieslice(cx - r, cy - r, cx + r, cy + r, 150, 390, hair)
-        c.circle(cx, cy, r, None)
+        # hair all over, the neck showing below
+        c.circle(cx, cy, r, hair)
+        c.pieslice(cx - 12, cy + 10, cx + 12, cy + 34, 200, 340, skin, ol=0)
         if style == "cap":
             c.pieslice(cx - r - 1, cy - r - 2, cx + r + 1, cy + r, 180, 360, P["red"])
         return c

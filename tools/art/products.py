@@ -165,11 +165,14 @@ def retro_console(c):
 
 
 def home_console(c, color):
-    c.rect(26, 34, 102, BASE, color, r=8)
-    c.rect(26, 34, 102, 46, shade(color, 0.8), r=8)
-    c.line([(36, 90), (92, 90)], P["blue"], 4)
-    c.circle(40, 100, 3, P["green"], ol=0)
-    c.rect(62, 56, 92, 62, P["ink"], r=2, ol=0)
+    # a flat console lying down with its pad in front
+    c.rect(14, 52, 114, 86, color, r=8)
+    c.rect(14, 52, 114, 62, shade(color, 0.85), r=6, ol=3)
+    c.line([(24, 76), (70, 76)], P["ink"], 3)
+    c.circle(100, 74, 5, P["blue"], ol=2)
+    c.poly([(34, 94), (42, 86), (86, 86), (94, 94), (96, BASE), (84, BASE - 4), (44, BASE - 4), (32, BASE)], P["slate"])
+    c.circle(76, 96, 3, P["green"], ol=0)
+    c.rect(46, 94, 56, 98, P["ink"], r=1, ol=0)
 
 
 def vr_headset(c):

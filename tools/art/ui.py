@@ -70,7 +70,7 @@ def ad_card():
 
 def coin():
     c = Canvas(64, 64)
-    c.circle(32, 33, 28, shade(P["gold"], 0.8))
+    c.circle(32, 33, 27, shade(P["gold"], 0.75), ol=0)
     c.circle(32, 30, 27, P["gold"])
     c.circle(32, 30, 19, P["yellow"], ol=3)
     c.text(32, 31, "$", FONTS["coin"], shade(P["gold"], 0.7))
@@ -78,23 +78,32 @@ def coin():
 
 
 def btc():
+    """The bitcoin glyph: a B with the two bars through it, drawn as strokes so no font needs
+    the currency sign."""
     c = Canvas(64, 64)
     c.circle(32, 32, 28, P["orange"])
-    c.text(33, 33, "\u20bf", FONTS["btc"], P["white"])
+    w = P["white"]
+    for x in (28, 36):
+        c.line([(x, 12), (x, 52)], w, 4)
+    c.line([(22, 18), (22, 46)], w, 6)
+    c.arc(14, 16, 46, 34, 270, 90, w, 6)
+    c.arc(14, 30, 48, 48, 270, 90, w, 6)
+    c.line([(22, 19), (31, 19)], w, 6)
+    c.line([(22, 32), (32, 32)], w, 6)
+    c.line([(22, 45), (32, 45)], w, 6)
     return c
 
 
 def key():
     c = Canvas(64, 64)
-    c.line([(26, 38), (54, 10)], OUTLINE, 12)
-    c.line([(26, 38), (54, 10)], P["yellow"], 5)
-    c.line([(46, 18), (54, 26)], OUTLINE, 10)
-    c.line([(46, 18), (54, 26)], P["yellow"], 4)
-    c.line([(40, 24), (46, 30)], OUTLINE, 10)
-    c.line([(40, 24), (46, 30)], P["yellow"], 4)
-    c.circle(20, 44, 15, P["yellow"])
-    c.circle(20, 44, 5, None)
-    c.circle(20, 44, 5, (0, 0, 0, 0), ol=0)
+    c.line([(26, 30), (58, 30)], OUTLINE, 12)
+    c.line([(46, 30), (46, 44)], OUTLINE, 10)
+    c.line([(56, 30), (56, 42)], OUTLINE, 10)
+    c.line([(26, 30), (58, 30)], P["yellow"], 5)
+    c.line([(46, 30), (46, 44)], P["yellow"], 4)
+    c.line([(56, 30), (56, 42)], P["yellow"], 4)
+    c.circle(18, 30, 14, P["yellow"])
+    c.circle(18, 30, 5, P["slate"], ol=3)
     return c
 
 
@@ -109,8 +118,8 @@ def money_stack():
 
 CHEST_COL = {
     "bronze": (P["bronze"], P["darkwood"]),
-    "silver": (P["silver"], P["slate"]),
-    "gold": (P["gold"], P["darkwood"]),
+    "silver": (P["white"], P["silver"]),
+    "gold": (P["yellow"], P["gold"]),
     "promo": (P["pink"], P["purple"]),
 }
 
@@ -136,11 +145,12 @@ def chest(kind):
 
 
 def bubble():
-    """Speech bubble with room for a 0.5-unit product picture: 128x112, pivot at its tail."""
+    """Speech bubble: 128x112, pivot at its tail's tip (0.5, 0.02). The wish picture goes at
+    its centre at about 0.45 units (a product picture at scale 1.8)."""
     c = Canvas(128, 112)
-    c.poly([(44, 84), (64, 110), (72, 84)], P["white"])
     c.rect(4, 4, 124, 88, P["white"], r=26)
-    c.rect(40, 84, 78, 92, P["white"], ol=0)
+    c.poly([(50, 84), (64, 109), (78, 84)], P["white"], ol=0)
+    c.line([(50, 86), (64, 108), (78, 86)], OUTLINE, 4)
     return c
 
 
@@ -423,11 +433,13 @@ def logo():
     """Loading-screen logo: 512x256."""
     c = Canvas(512, 256)
     c.rect(40, 70, 472, 200, P["white"], r=36, ol=6)
+    # a striped awning over the board
+    c.rect(28, 24, 484, 40, P["slate"], r=8, ol=5)
     for k in range(9):
-        c.poly([(40 + k * 48, 30), (88 + k * 48, 30), (88 + k * 48, 76), (40 + k * 48, 76)],
+        x0 = 40 + k * 48
+        c.poly([(x0, 38), (x0 + 48, 38), (x0 + 48, 72), (x0 + 24, 90), (x0, 72)],
                P["blue"] if k % 2 == 0 else P["white"], ol=5)
     c.text(256, 138, "SHOPFRONT", FONTS["logo"], P["blue"], stroke=2)
     c.text(256, 184, "GADGET STORE", FONTS["sub"], P["slate"])
-    c.circle(440, 196, 30, P["orange"])
-    c.text(441, 197, "\u20bf", FONTS["btc"], P["white"])
+    c.paste(btc(), 408, 164)
     return c

@@ -312,8 +312,8 @@ def d_claw(c):
 
 @decor("bonsai")
 def d_bonsai(c):
-    c.line([(64, 124), (60, 96), (72, 78), (66, 64)], OUTLINE, 10)
-    c.line([(64, 124), (60, 96), (72, 78), (66, 64)], P["darkwood"], 5)
+    c.line([(64, 124), (60, 96), (72, 78), (66, 64)], OUTLINE, 14)
+    c.line([(64, 124), (60, 96), (72, 78), (66, 64)], P["darkwood"], 8)
     c.ell(30, 62, 76, 92, P["green"])
     c.ell(56, 40, 104, 74, P["green"])
     c.ell(36, 32, 74, 62, shade(P["green"], 1.15))
@@ -341,11 +341,12 @@ def d_neon(c):
 
 @decor("satellite")
 def d_satellite(c):
-    c.rect(56, 96, 72, 146, P["grey"], r=3)
-    c.ell(40, 138, 88, 154, P["slate"])
-    c.pieslice(18, 18, 110, 110, 110, 290, P["paper"])
-    c.line([(60, 70), (96, 40)], OUTLINE, 4)
-    c.circle(96, 40, 6, P["red"])
+    c.rect(58, 92, 70, 146, P["grey"], r=3)
+    c.ell(36, 136, 92, 154, P["slate"])
+    c.ell(14, 22, 98, 106, P["paper"])
+    c.ell(26, 34, 86, 94, shade(P["paper"], 0.92), ol=0)
+    c.line([(56, 64), (92, 30)], OUTLINE, 5)
+    c.circle(94, 28, 7, P["red"])
 
 
 DECOR_NAMES = list(DECOR)
@@ -518,29 +519,30 @@ def draw_front(i):
 
 
 def draw_door(i):
-    """The open door gap in the front wall at the in-shop point: 128x96, pivot at its top."""
+    """The open entrance in the front wall at the in-shop point: 128x96, pivot at its top.
+    Two glass panels stand slid open at the sides; the shop floor shows through."""
     t = SHOP_THEMES[i]
     c = Canvas(128, 96)
-    c.rect(0, 0, 14, 96, t["front"], ol=0)
-    c.rect(114, 0, 128, 96, t["front"], ol=0)
-    c.rect(14, 0, 114, 96, (P["paper"][0], P["paper"][1], P["paper"][2], 255), ol=3)
-    c.rect(18, 70, 110, 92, P["grey"], r=3, ol=0)  # doormat
-    c.line([(0, 2), (14, 2)], OUTLINE, 4)
-    c.line([(114, 2), (128, 2)], OUTLINE, 4)
+    c.rect(0, 0, 128, 96, t["front"], ol=0)
+    c.rect(0, 80, 128, 96, shade(t["front"], 0.7), ol=0)
+    c.rect(16, 0, 112, 96, t["floor"], ol=0)
+    c.line([(64, 0), (64, 96)], t["line"], 1.5)
+    c.rect(10, 4, 30, 92, (144, 224, 239, 200), r=2, ol=3)
+    c.rect(98, 4, 118, 92, (144, 224, 239, 200), r=2, ol=3)
+    c.rect(34, 74, 94, 90, P["slate"], r=4, ol=3)  # doormat
+    c.line([(0, 2), (128, 2)], OUTLINE, 4)
     return c
 
 
 def draw_sign(i, name, font):
-    """Shop sign with an awning, hung over the door: 256x96."""
+    """The shop's name board, hung centred on the back wall: 256x80, pivot at its centre."""
     t = SHOP_THEMES[i]
-    c = Canvas(256, 96)
-    a, b = t["awning"]
-    c.rect(8, 4, 248, 50, P["white"], r=10)
-    c.text(128, 28, name.upper(), font, t["front"] if i != 4 else P["red"])
-    for k in range(8):
-        col = a if k % 2 == 0 else b
-        x0 = 8 + k * 30
-        c.poly([(x0, 52), (x0 + 30, 52), (x0 + 30, 76), (x0 + 15, 90), (x0, 76)], col, ol=3)
+    c = Canvas(256, 80)
+    c.rect(6, 6, 250, 74, P["white"], r=14, ol=5)
+    c.rect(16, 16, 240, 64, t["front"], r=9, ol=0)
+    c.text(128, 41, name.upper(), font, P["white"], stroke=1)
+    for x in (26, 230):
+        c.circle(x, 40, 4, P["yellow"], ol=2)
     return c
 
 
@@ -568,7 +570,6 @@ def draw_shop_icon(i, size):
     c.rect(108, 140, 148, 180, P["paper"], r=3)
     c.rect(x0 + 10, 140, 100, 172, P["sky"], r=3, ol=3)
     c.rect(156, 140, x1 - 10, 172, P["sky"], r=3, ol=3)
-    c.text(128, 186 - 0, size, FONT_SMALL, OUTLINE)
     return c
 
 
@@ -593,5 +594,6 @@ def draw_sidewalk():
 def draw_grid_cell():
     """Grid lines of one cell, shown while moving objects: 128x128, pivot at the centre."""
     c = Canvas(128, 128)
-    c.rect(3, 3, 125, 125, (255, 255, 255, 40), r=6, ol=3, outline=(255, 255, 255, 220))
+    # dark enough to show on every floor colour, light inside so the floor stays readable
+    c.rect(4, 4, 124, 124, (255, 255, 255, 56), r=8, ol=4, outline=(43, 45, 66, 150))
     return c
