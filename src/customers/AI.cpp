@@ -1,0 +1,568 @@
+#include "customers/AI.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "customers/AIController.h"
+#include "customers/PopularityController.h"
+#include "platform/Animator.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Time.h"
+
+#if __has_include("floor/CreateGrid.h")
+#include "floor/CreateGrid.h"
+#include "floor/TableComponnent.h"
+#define SHOPFRONT_HAS_GRID 1
+#endif
+#if __has_include("content/Items.h")
+#include "content/Items.h"
+#include "content/Table.h"
+#define SHOPFRONT_HAS_CONTENT 1
+#endif
+#if __has_include("progression/CreateTablesUI.h")
+#include "progression/CreateTablesUI.h"
+#define SHOPFRONT_HAS_CATALOGUE 1
+#endif
+#if __has_include("economy/SaleController.h")
+#include "economy/SaleController.h"
+#define SHOPFRONT_HAS_SALES 1
+#endif
+#if __has_include("ui/TutorialController.h")
+#include "ui/TutorialController.h"
+#define SHOPFRONT_HAS_TUTORIAL 1
+#endif
+#if __has_include("ui/MusicController.h")
+#include "ui/MusicController.h"
+#define SHOPFRONT_HAS_MUSIC 1
+#endif
+#if __has_include("floor/EditSetProducts.h")
+#include "floor/EditSetProducts.h"
+#define SHOPFRONT_HAS_STOCKING_PANEL 1
+#endif
+
+namespace {
+// Two points count as the same place when closer than this.
+constexpr float kCoincide = 0.00001f;
+
+bool Coincide(Vector3 a, Vector3 b) { return Vector3::Distance(a, b) < kCoincide; }
+
+std::string FloatText(float v) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+SpriteRef IconOf(Items* item) {
+#ifdef SHOPFRONT_HAS_CONTENT
+    return item ? item->Icon : nullptr;
+#else
+    (void)item;
+    return nullptr;
+#endif
+}
+
+bool TutorialRunning() {
+#ifdef SHOPFRONT_HAS_TUTORIAL
+    return TutorialController::instance && TutorialController::instance->isTutorial;
+#else
+    return false;
+#endif
+}
+}  // namespace
+
+void AI::Awake() {
+    if (!animator) animator = gameObject->GetComponent<Animator>();
+}
+
+void AI::RemapReferences(const CloneMap& m) {
+    m.Remap(goTo);
+    m.Remap(wantedTable);
+    m.Remap(bubbleParent);
+    m.Remap(bubbleSprite);
+    m.Remap(correct);
+    m.Remap(wrong);
+    m.Remap(questionMark);
+    for (auto* list : {&frontHead, &backHead, &legs, &arms, &bodyFront, &bodyBack})
+        for (SpriteRenderer*& r : *list) m.Remap(r);
+    m.Remap(animator);
+}
+
+// ---- points -------------------------------------------------------------------------------
+
+GameObject* AI::FrontPoint() const {
+    return AIController::instance ? AIController::instance->frontShopPoint : nullptr;
+}
+
+GameObject* AI::InShopPoint() const {
+    return AIController::instance ? AIController::instance->inShopPoint : nullptr;
+}
+
+GameObject* AI::EndPoint() const {
+    return AIController::instance ? AIController::instance->endPoint : nullptr;
+}
+
+Vector3 AI::InShopLocal() const {
+    GameObject* point = InShopPoint();
+    if (!point) return {0, -0.5f, 0};
+    Vector3 world = point->transform().position();
+    Transform* parent = transform().parent();
+    return parent ? parent->InverseTransformPoint(world) : world;
+}
+
+Vector3 AI::ExitPoint() const { return {InShopLocal().x, -0.5f, 0}; }
+
+float AI::SnapEntranceX(float x) {
+    float r = static_cast<float>(Mathf::RoundToInt(x * 100.f)) / 100.f;
+    float m = std::fmod(r * 10.f, 10.f);
+    if (m == 5.f) return r;
+    return (r * 10.f - m + 5.f) / 10.f;
+}
+
+Vector3 AI::PickupPoint(const GameObject& table) {
+    Vector3 p = table.transform().localPosition - Vector3(0.8f, 0.8f, 0);
+    p.z = 0;
+    return p;
+}
+
+TableComponnent* AI::TableOf(GameObject* table) {
+#ifdef SHOPFRONT_HAS_GRID
+    return table ? table->GetComponent<TableComponnent>() : nullptr;
+#else
+    (void)table;
+    return nullptr;
+#endif
+}
+
+SpriteRef AI::KindIcon(GameObject* table, Items* item) {
+#ifdef SHOPFRONT_HAS_GRID
+    if (TableComponnent* tc = TableOf(table))
+        if (tc->table) return tc->table->Icon;
+#else
+    (void)table;
+#endif
+#ifdef SHOPFRONT_HAS_CONTENT
+    if (item && item->table) return item->table->Icon;
+#else
+    (void)item;
+#endif
+    return nullptr;
+}
+
+// ---- fixed step ---------------------------------------------------------------------------
+
+void AI::FixedUpdate() {
+    switch (state) {
+        case ActualState::GoInFrontShop:
+        case ActualState::GoInShop:
+        case ActualState::GoOutShop:
+        case ActualState::GoAway: FreeWalk(); break;
+        case ActualState::GoForProduct: WalkToProduct(); break;
+        case ActualState::TakeProduct: break;  // stands while the buying animation plays
+        case ActualState::GoAwayInShop: WalkToExit(); break;
+    }
+    SetAnimation();
+}
+
+void AI::RememberPosition() {
+    Vector3 local = transform().localPosition;
+    if (!Coincide(local, previousPos)) previousPos = local;
+}
+
+void AI::FreeWalk() {
+    if (!goTo) return;
+    RememberPosition();
+    Vector3 target = goTo->transform().position();
+    transform().SetPosition(Vector3::MoveTowards(transform().position(), target, speed * Time::fixedDeltaTime));
+    if (Coincide(transform().position(), target)) ReachedPoint();
+}
+
+void AI::StepTowardsLocal(Vector3 target) {
+    Transform* parent = transform().parent();
+    Vector3 worldTarget = parent ? parent->TransformPoint(target) : target;
+    Vector3 next = Vector3::MoveTowards(transform().position(), worldTarget, speed * Time::fixedDeltaTime);
+    if (Coincide(next, worldTarget)) {
+        // Land exactly on the grid-frame point so waypoints don't drift by rounding.
+        transform().localPosition = target;
+    } else {
+        transform().SetPosition(next);
+    }
+}
+
+void AI::WalkToProduct() {
+    RememberPosition();
+    StepTowardsLocal(goToProduct);
+    Vector3 p = transform().localPosition;
+    if (state == ActualState::GoForProduct && Coincide(p, posOfProduct)) {
+        state = ActualState::TakeProduct;
+        TakeProduct();
+    } else if (Coincide(p, goToProduct)) {
+        SetGoToProduct();
+    }
+}
+
+void AI::WalkToExit() {
+    RememberPosition();
+    StepTowardsLocal(goToProduct);
+    Vector3 p = transform().localPosition;
+    if (Vector3::Distance(p, ExitPoint()) < 0.1f) {
+        if (state == ActualState::GoAwayInShop) ReachedPoint();
+    } else if (Coincide(p, goToProduct)) {
+        SetGoToProductGoAway();
+    }
+}
+
+// ---- visit --------------------------------------------------------------------------------
+
+void AI::SetStart() {
+    boughtItems = 0;
+    state = ActualState::GoInFrontShop;
+    wantedTable = nullptr;
+    wantedItem = nullptr;
+    goTo = FrontPoint();
+    speed = Random::Range(minSpeed, maxSpeed);
+    if (animator) {
+        // Faster walkers step faster, but only a little.
+        float animSpeed = 1.f + (speed - 1.f) / 6.f;
+        for (AnimatorState& s : animator->states) s.speed = animSpeed;
+    }
+    SetRandomSkin();
+    goToProduct = InShopLocal();
+}
+
+void AI::ReachedPoint() {
+    switch (state) {
+        case ActualState::GoInFrontShop: {
+            float u = Random::value();
+            int32_t chance = PopularityController::instance ? PopularityController::instance->chanceForBuying : 0;
+            if (u < static_cast<float>(chance) / 100.f) {
+                state = ActualState::GoInShop;
+                GoInShop();
+            } else {
+                // goTo stays the front point: next step arrives again and walks on.
+                state = ActualState::GoOutShop;
+            }
+            break;
+        }
+        case ActualState::GoInShop: {
+            Vector3 in = InShopLocal();
+            goToProduct = {SnapEntranceX(in.x), -0.5f, 0};
+            state = ActualState::GoForProduct;
+            break;
+        }
+        case ActualState::GoAwayInShop:
+            state = ActualState::GoOutShop;
+            goTo = FrontPoint();
+            break;
+        case ActualState::GoOutShop:
+            state = ActualState::GoAway;
+            goTo = EndPoint();
+            break;
+        case ActualState::GoAway:
+            gameObject->SetActive(false);  // back to the pool
+            break;
+        case ActualState::GoForProduct:
+        case ActualState::TakeProduct: break;
+    }
+}
+
+void AI::GoInShop() {
+    goTo = InShopPoint();
+    WantRandomItem();
+}
+
+void AI::WantRandomItem() {
+    Items* previous = wantedItem;
+    std::vector<Items*> unlocked;
+#ifdef SHOPFRONT_HAS_CATALOGUE
+    if (CreateTablesUI::instance) unlocked = CreateTablesUI::instance->GetUnlockedItemsList();
+#endif
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        float u = Random::value();
+        Items* pick = nullptr;
+        bool fromSale = false;
+#ifdef SHOPFRONT_HAS_SALES
+        if (u > 0.5f && SaleController::instance && !SaleController::instance->itemsInSale.empty()) {
+            auto& sale = SaleController::instance->itemsInSale;
+            pick = sale[Random::Range(0, static_cast<int32_t>(sale.size()))].item;
+            fromSale = true;
+        }
+#else
+        (void)u;
+#endif
+        if (!fromSale) {
+            if (unlocked.empty()) {
+                // Nothing to wish for: leave rather than pick from an empty list.
+                Debug::LogWarning("No unlocked product to wish for");
+                state = ActualState::GoAwayInShop;
+                return;
+            }
+            pick = unlocked[Random::Range(0, static_cast<int32_t>(unlocked.size()))];
+        }
+        wantedItem = pick;
+        if (previous && pick == previous) continue;
+
+        wantedTable = FindTableWithItem(wantedItem);
+        if (!wantedTable) {
+            ShowBubbleWrong(IconOf(wantedItem));
+            Debug::Log("Nie je tu stôl?");
+            state = ActualState::GoAwayInShop;
+            return;
+        }
+        posOfProduct = PickupPoint(*wantedTable);
+        ShowBubble(IconOf(wantedItem));
+        return;
+    }
+    state = ActualState::GoAwayInShop;
+}
+
+GameObject* AI::FindTableWithItem(Items* item) {
+#ifdef SHOPFRONT_HAS_GRID
+    CreateGrid* grid = CreateGrid::instance;
+    if (!grid) return GetRandomTable();
+    std::vector<GameObject*> found;
+    for (int32_t i = 0; i < grid->xSize; ++i)
+        for (int32_t j = 0; j < grid->ySize; ++j) {
+            const Grid& cell = grid->grid[i][j];
+            if (cell.type == GridType::table && cell.table && cell.table->item == item &&
+                cell.table->actualProducts != 0)
+                found.push_back(cell.obj);
+        }
+    if (found.empty()) {
+        if (grid->xSize == 0) return GetRandomTable();
+        // No stocked table with it: any table of its kind, so the player sees what is missing.
+        Table* kind = item ? item->table : nullptr;
+        for (int32_t i = 0; i < grid->xSize; ++i)
+            for (int32_t j = 0; j < grid->ySize; ++j) {
+                const Grid& cell = grid->grid[i][j];
+                if (kind && cell.type == GridType::table && cell.table && cell.table->table == kind)
+                    found.push_back(cell.obj);
+            }
+        if (found.empty()) return GetRandomTable();
+    }
+    return found[Random::Range(0, static_cast<int32_t>(found.size()))];
+#else
+    (void)item;
+    return GetRandomTable();
+#endif
+}
+
+GameObject* AI::GetRandomTable() {
+    std::vector<GameObject*> found;
+#ifdef SHOPFRONT_HAS_GRID
+    if (CreateGrid* grid = CreateGrid::instance)
+        for (int32_t i = 0; i < grid->xSize; ++i)
+            for (int32_t j = 0; j < grid->ySize; ++j) {
+                const Grid& cell = grid->grid[i][j];
+                if (cell.type == GridType::table) found.push_back(cell.obj);
+            }
+#endif
+    if (found.empty()) {
+        Debug::Log("Žiaden stôl no");
+        posOfProduct = InShopLocal();
+        ShowBubble(questionmarkSprite);
+        state = ActualState::GoAwayInShop;
+        return nullptr;
+    }
+    return found[Random::Range(0, static_cast<int32_t>(found.size()))];
+}
+
+void AI::CheckForTablePosChange() {
+    if (!wantedTable || !wantedTable->activeSelf()) {
+        Debug::Log("Zmizol stôl?");
+        ShowBubbleQuestionMark(KindIcon(wantedTable, wantedItem));
+        wantedTable = FindTableWithItem(wantedItem);
+        if (!wantedTable) {
+            Debug::Log("neexistuje náhradný stôl");
+            state = ActualState::GoAwayInShop;
+            return;
+        }
+    }
+    Vector3 pickup = PickupPoint(*wantedTable);
+    if (Vector3::Distance(pickup, posOfProduct) > 0.001f) {
+        Debug::Log("Zmenila sa jeho poloha");
+        posOfProduct = pickup;
+    }
+}
+
+void AI::SetGoToProduct() {
+    CheckForTablePosChange();
+    NextWaypoint(0.1f);
+}
+
+void AI::SetGoToProductGoAway() {
+    posOfProduct = ExitPoint();
+    NextWaypoint(0.0001f);
+}
+
+void AI::NextWaypoint(float tolerance) {
+    Vector3 p = transform().localPosition;
+    Vector3 t = posOfProduct;
+    Vector3 next = goToProduct;
+    bool sameRow = std::fabs(p.y - t.y) < tolerance;
+    bool sameColumn = std::fabs(p.x - t.x) < tolerance;
+    if (p.x < t.x && sameRow) next.x += 1;
+    else if (p.x > t.x && sameRow) next.x -= 1;
+    else if (sameColumn && p.y < t.y) next.y += 1;
+    else if (sameColumn && p.y > t.y) next.y -= 1;
+    else if (p.x < t.x && p.y < t.y) { if (Random::value() > 0.5f) next.x += 1; else next.y += 1; }
+    else if (p.x > t.x && p.y < t.y) { if (Random::value() > 0.5f) next.x -= 1; else next.y += 1; }
+    else if (p.x < t.x && p.y > t.y) { if (Random::value() > 0.5f) next.x += 1; else next.y -= 1; }
+    else if (p.x > t.x && p.y > t.y) { if (Random::value() > 0.5f) next.x -= 1; else next.y -= 1; }
+    else return;
+    next.z = 0;
+    goToProduct = next;
+}
+
+// ---- buying -------------------------------------------------------------------------------
+
+void AI::TakeProduct() {
+    if (!wantedTable || !wantedTable->activeSelf()) {
+        Debug::Log("Zmizol stôl?");
+        ShowBubbleQuestionMark(KindIcon(wantedTable, wantedItem));
+        state = ActualState::GoAwayInShop;
+        return;
+    }
+#ifdef SHOPFRONT_HAS_GRID
+    TableComponnent* tc = TableOf(wantedTable);
+    if (tc && tc->item == wantedItem) {
+        if (tc->actualProducts > 0) {
+            StartBuyingAnimation();
+            return;
+        }
+        Debug::Log("0 produktov");
+        ShowBubbleQuestionMark(IconOf(wantedItem));
+        state = ActualState::GoAwayInShop;
+        return;
+    }
+#endif
+    ShowBubbleWrong(IconOf(wantedItem));
+    state = ActualState::GoAwayInShop;
+}
+
+void AI::StartBuyingAnimation() {
+    if (animator) animator->SetTrigger("Buy");
+}
+
+void AI::PlayedBuyingAnimation() {
+    // Only a customer standing at its table pays; a stray event must not sell twice.
+    if (state != ActualState::TakeProduct) return;
+    bool sold = false;
+#ifdef SHOPFRONT_HAS_GRID
+    if (TableComponnent* tc = TableOf(wantedTable)) sold = tc->SellItem();
+#endif
+    if (!sold) {
+        ShowBubbleWrong(IconOf(wantedItem));
+        state = ActualState::GoAwayInShop;
+        return;
+    }
+    ShowBubbleCorrect(IconOf(wantedItem));
+#ifdef SHOPFRONT_HAS_STOCKING_PANEL
+    if (EditSetProducts::instance) EditSetProducts::instance->SetRefill();
+#endif
+    float u = Random::value();
+    int32_t chance = PopularityController::instance ? PopularityController::instance->buyingMultipleItemsChance : 0;
+    if (u < static_cast<float>(chance) / 100.f && !TutorialRunning() && boughtItems == 0) {
+        boughtItems = 1;
+        state = ActualState::GoInShop;
+        GoInShop();
+        ReachedPoint();
+        goToProduct = transform().localPosition;
+    } else {
+        state = ActualState::GoAwayInShop;
+    }
+}
+
+// ---- looks --------------------------------------------------------------------------------
+
+void AI::SetAnimation() {
+    Vector3 current = transform().localPosition;
+    if (!Coincide(current, previousPos)) {
+        x = (previousPos.x - current.x) * 100.f;
+        y = (previousPos.y - current.y) * 100.f;
+    }
+    float ax = std::fabs(x), ay = std::fabs(y);
+    if (ax > ay) {
+        x = x > 0 ? 1.f : -1.f;
+        y = 0;
+    } else if (ax < ay) {
+        y = y > 0 ? 1.f : -1.f;
+        x = 0;
+    } else {
+        Debug::Log("WTF??? " + FloatText(x) + " | " + FloatText(y));
+    }
+    if (x == 0 && y == 0) {
+        x = 1;
+        y = 0;
+    }
+    if (animator) {
+        animator->SetFloat("x", x);
+        animator->SetFloat("y", y);
+    }
+}
+
+void AI::SetMarkers(bool showCorrect, bool showWrong, bool showQuestion) {
+    if (correct) correct->SetActive(showCorrect);
+    if (wrong) wrong->SetActive(showWrong);
+    if (questionMark) questionMark->SetActive(showQuestion);
+}
+
+void AI::FireBubble(SpriteRef img, const char* trigger) {
+    if (bubbleSprite) bubbleSprite->sprite = img;
+    if (!bubbleParent) return;
+    if (Animator* a = bubbleParent->GetComponent<Animator>()) a->SetTrigger(trigger);
+}
+
+void AI::ShowBubble(SpriteRef img) {
+    SetMarkers(false, false, false);
+    FireBubble(img, "Show");
+}
+
+void AI::ShowBubbleCorrect(SpriteRef img) {
+    SetMarkers(true, false, false);
+    FireBubble(img, "Show");
+#ifdef SHOPFRONT_HAS_MUSIC
+    if (MusicController::instance) MusicController::instance->PlayHumanGood();
+#endif
+}
+
+void AI::ShowBubbleWrong(SpriteRef img) {
+    SetMarkers(false, true, false);
+    FireBubble(img, "Show");
+#ifdef SHOPFRONT_HAS_MUSIC
+    if (MusicController::instance) MusicController::instance->PlayHumanBad();
+#endif
+}
+
+void AI::ShowBubbleQuestionMark(SpriteRef img) {
+    SetMarkers(false, false, true);
+    FireBubble(img, "Show");
+#ifdef SHOPFRONT_HAS_MUSIC
+    if (MusicController::instance) MusicController::instance->PlayHumanBad();
+#endif
+}
+
+void AI::HideBubble() {
+    if (!bubbleParent) return;
+    if (Animator* a = bubbleParent->GetComponent<Animator>()) a->SetTrigger("Hide");
+}
+
+void AI::SetRandomSkin() {
+    AIController* spawner = AIController::instance;
+    if (!spawner) return;
+    AiHead head = spawner->getHead(true);
+    AiBody body = spawner->getBody(true);
+    for (size_t i = 0; i < frontHead.size(); ++i) {
+        if (frontHead[i]) frontHead[i]->sprite = head.headFront;
+        if (i < backHead.size() && backHead[i]) backHead[i]->sprite = head.headBack;
+    }
+    for (size_t i = 0; i < bodyFront.size(); ++i) {
+        if (bodyFront[i]) bodyFront[i]->sprite = body.bodyFront;
+        if (i < bodyBack.size() && bodyBack[i]) bodyBack[i]->sprite = body.bodyBack;
+    }
+    for (size_t i = 0; i < legs.size(); ++i) {
+        if (legs[i]) legs[i]->sprite = body.leg;
+        if (i < arms.size() && arms[i]) arms[i]->sprite = body.arm;
+    }
+}

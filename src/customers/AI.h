@@ -1,0 +1,97 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "customers/ActualState.h"
+#include "platform/GameObject.h"
+#include "platform/Sprite.h"
+
+class Animator;
+class SpriteRenderer;
+class TableComponnent;
+struct Items;
+
+// One customer: walks from the street to the shop front, maybe goes in, walks the grid lines to
+// a table with the product it wants, buys it through the "Buy" animation and leaves. Movement
+// runs on the fixed step; the purchase itself is finished by the animation's end event.
+class AI : public Behaviour<AI> {
+public:
+    float speed = 0;
+    float minSpeed = 1.3f;
+    float maxSpeed = 1.9f;
+    GameObject* goTo = nullptr;
+    Vector3 posOfProduct{};
+    Vector3 goToProduct{};
+    ActualState state = ActualState::GoInFrontShop;
+    GameObject* wantedTable = nullptr;
+    Items* wantedItem = nullptr;
+    float x = 0;
+    float y = 0;
+    Vector3 previousPos{};
+    GameObject* bubbleParent = nullptr;
+    SpriteRenderer* bubbleSprite = nullptr;
+    SpriteRef questionmarkSprite = nullptr;
+    GameObject* correct = nullptr;
+    GameObject* wrong = nullptr;
+    GameObject* questionMark = nullptr;
+    std::vector<SpriteRenderer*> frontHead;
+    std::vector<SpriteRenderer*> backHead;
+    std::vector<SpriteRenderer*> legs;
+    std::vector<SpriteRenderer*> arms;
+    std::vector<SpriteRenderer*> bodyFront;
+    std::vector<SpriteRenderer*> bodyBack;
+    int32_t boughtItems = 0;
+
+    // The figure's animation (walk cycles, "Buy"); found on the object or below it when unset.
+    Animator* animator = nullptr;
+
+    void Awake() override;
+    void FixedUpdate() override;
+    void RemapReferences(const CloneMap& m) override;
+
+    void SetStart();
+    void ReachedPoint();
+    void GoInShop();
+    void WantRandomItem();
+    GameObject* FindTableWithItem(Items* item);
+    GameObject* GetRandomTable();
+    void CheckForTablePosChange();
+    void SetGoToProduct();
+    void SetGoToProductGoAway();
+    void TakeProduct();
+    void StartBuyingAnimation();
+    void PlayedBuyingAnimation();
+    void SetAnimation();
+    void ShowBubble(SpriteRef img);
+    void ShowBubbleCorrect(SpriteRef img);
+    void ShowBubbleWrong(SpriteRef img);
+    void ShowBubbleQuestionMark(SpriteRef img);
+    void HideBubble();
+    void SetRandomSkin();
+
+    // The entrance x moved onto the middle of the cell edge at or left of it.
+    static float SnapEntranceX(float x);
+    // The lower-left corner of a placed table's cell, where customers pick products up.
+    static Vector3 PickupPoint(const GameObject& table);
+
+private:
+    void FreeWalk();
+    void WalkToProduct();
+    void WalkToExit();
+    // Moves the local position toward a grid-frame point by one fixed step.
+    void StepTowardsLocal(Vector3 target);
+    void RememberPosition();
+    // Picks the next one-cell waypoint toward posOfProduct along the grid lines.
+    void NextWaypoint(float tolerance);
+    void SetMarkers(bool showCorrect, bool showWrong, bool showQuestion);
+    void FireBubble(SpriteRef img, const char* trigger);
+
+    GameObject* FrontPoint() const;
+    GameObject* InShopPoint() const;
+    GameObject* EndPoint() const;
+    Vector3 InShopLocal() const;
+    Vector3 ExitPoint() const;
+    static SpriteRef KindIcon(GameObject* table, Items* item);
+    static TableComponnent* TableOf(GameObject* table);
+};
