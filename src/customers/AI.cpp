@@ -11,27 +11,18 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 
-#if __has_include("floor/CreateGrid.h")
-#include "floor/CreateGrid.h"
-#include "floor/TableComponnent.h"
-#define SHOPFRONT_HAS_GRID 1
-#endif
-#if __has_include("content/Items.h")
 #include "content/Items.h"
 #include "content/Table.h"
-#define SHOPFRONT_HAS_CONTENT 1
-#endif
-#if __has_include("progression/CreateTablesUI.h")
+#include "floor/CreateGrid.h"
+#include "floor/Links.h"
+#include "floor/ShopsController.h"
+#include "floor/TableComponnent.h"
 #include "progression/CreateTablesUI.h"
-#define SHOPFRONT_HAS_CATALOGUE 1
-#endif
+
+// Parts that come later are used once they exist; until then customers do without them.
 #if __has_include("economy/SaleController.h")
 #include "economy/SaleController.h"
 #define SHOPFRONT_HAS_SALES 1
-#endif
-#if __has_include("ui/TutorialController.h")
-#include "ui/TutorialController.h"
-#define SHOPFRONT_HAS_TUTORIAL 1
 #endif
 #if __has_include("ui/MusicController.h")
 #include "ui/MusicController.h"
@@ -55,20 +46,11 @@ std::string FloatText(float v) {
 }
 
 SpriteRef IconOf(Items* item) {
-#ifdef SHOPFRONT_HAS_CONTENT
     return item ? item->Icon : nullptr;
-#else
-    (void)item;
-    return nullptr;
-#endif
 }
 
 bool TutorialRunning() {
-#ifdef SHOPFRONT_HAS_TUTORIAL
-    return TutorialController::instance && TutorialController::instance->isTutorial;
-#else
-    return false;
-#endif
+    return Links::TutorialRuns();
 }
 }  // namespace
 
@@ -91,11 +73,18 @@ void AI::RemapReferences(const CloneMap& m) {
 
 // ---- points -------------------------------------------------------------------------------
 
+// The current shop's points; the spawner's markers (moved onto them) stand in without a shop.
 GameObject* AI::FrontPoint() const {
+    if (ShopsController::instance)
+        if (const ShopsController::Shop* shop = ShopsController::instance->CurrentShop())
+            if (shop->frontShopTransform) return shop->frontShopTransform;
     return AIController::instance ? AIController::instance->frontShopPoint : nullptr;
 }
 
 GameObject* AI::InShopPoint() const {
+    if (ShopsController::instance)
+        if (const ShopsController::Shop* shop = ShopsController::instance->CurrentShop())
+            if (shop->inShopTransform) return shop->inShopTransform;
     return AIController::instance ? AIController::instance->inShopPoint : nullptr;
 }
 
@@ -127,26 +116,13 @@ Vector3 AI::PickupPoint(const GameObject& table) {
 }
 
 TableComponnent* AI::TableOf(GameObject* table) {
-#ifdef SHOPFRONT_HAS_GRID
     return table ? table->GetComponent<TableComponnent>() : nullptr;
-#else
-    (void)table;
-    return nullptr;
-#endif
 }
 
 SpriteRef AI::KindIcon(GameObject* table, Items* item) {
-#ifdef SHOPFRONT_HAS_GRID
     if (TableComponnent* tc = TableOf(table))
         if (tc->table) return tc->table->Icon;
-#else
-    (void)table;
-#endif
-#ifdef SHOPFRONT_HAS_CONTENT
     if (item && item->table) return item->table->Icon;
-#else
-    (void)item;
-#endif
     return nullptr;
 }
 
@@ -275,9 +251,7 @@ void AI::GoInShop() {
 void AI::WantRandomItem() {
     Items* previous = wantedItem;
     std::vector<Items*> unlocked;
-#ifdef SHOPFRONT_HAS_CATALOGUE
     if (CreateTablesUI::instance) unlocked = CreateTablesUI::instance->GetUnlockedItemsList();
-#endif
     for (int attempt = 0; attempt < 10; ++attempt) {
         float u = Random::value();
         Items* pick = nullptr;
@@ -318,46 +292,34 @@ void AI::WantRandomItem() {
 }
 
 GameObject* AI::FindTableWithItem(Items* item) {
-#ifdef SHOPFRONT_HAS_GRID
     CreateGrid* grid = CreateGrid::instance;
     if (!grid) return GetRandomTable();
     std::vector<GameObject*> found;
-    for (int32_t i = 0; i < grid->xSize; ++i)
-        for (int32_t j = 0; j < grid->ySize; ++j) {
-            const Grid& cell = grid->grid[i][j];
+    for (const auto& column : grid->grid)
+        for (const Grid& cell : column)
             if (cell.type == GridType::table && cell.table && cell.table->item == item &&
                 cell.table->actualProducts != 0)
                 found.push_back(cell.obj);
-        }
     if (found.empty()) {
-        if (grid->xSize == 0) return GetRandomTable();
+        if (grid->grid.empty()) return GetRandomTable();
         // No stocked table with it: any table of its kind, so the player sees what is missing.
         Table* kind = item ? item->table : nullptr;
-        for (int32_t i = 0; i < grid->xSize; ++i)
-            for (int32_t j = 0; j < grid->ySize; ++j) {
-                const Grid& cell = grid->grid[i][j];
-                if (kind && cell.type == GridType::table && cell.table && cell.table->table == kind)
-                    found.push_back(cell.obj);
-            }
+        if (kind)
+            for (const auto& column : grid->grid)
+                for (const Grid& cell : column)
+                    if (cell.type == GridType::table && cell.table && cell.table->table == kind)
+                        found.push_back(cell.obj);
         if (found.empty()) return GetRandomTable();
     }
     return found[Random::Range(0, static_cast<int32_t>(found.size()))];
-#else
-    (void)item;
-    return GetRandomTable();
-#endif
 }
 
 GameObject* AI::GetRandomTable() {
     std::vector<GameObject*> found;
-#ifdef SHOPFRONT_HAS_GRID
     if (CreateGrid* grid = CreateGrid::instance)
-        for (int32_t i = 0; i < grid->xSize; ++i)
-            for (int32_t j = 0; j < grid->ySize; ++j) {
-                const Grid& cell = grid->grid[i][j];
+        for (const auto& column : grid->grid)
+            for (const Grid& cell : column)
                 if (cell.type == GridType::table) found.push_back(cell.obj);
-            }
-#endif
     if (found.empty()) {
         Debug::Log("Žiaden stôl no");
         posOfProduct = InShopLocal();
@@ -424,7 +386,6 @@ void AI::TakeProduct() {
         state = ActualState::GoAwayInShop;
         return;
     }
-#ifdef SHOPFRONT_HAS_GRID
     TableComponnent* tc = TableOf(wantedTable);
     if (tc && tc->item == wantedItem) {
         if (tc->actualProducts > 0) {
@@ -436,7 +397,6 @@ void AI::TakeProduct() {
         state = ActualState::GoAwayInShop;
         return;
     }
-#endif
     ShowBubbleWrong(IconOf(wantedItem));
     state = ActualState::GoAwayInShop;
 }
@@ -449,9 +409,7 @@ void AI::PlayedBuyingAnimation() {
     // Only a customer standing at its table pays; a stray event must not sell twice.
     if (state != ActualState::TakeProduct) return;
     bool sold = false;
-#ifdef SHOPFRONT_HAS_GRID
     if (TableComponnent* tc = TableOf(wantedTable)) sold = tc->SellItem();
-#endif
     if (!sold) {
         ShowBubbleWrong(IconOf(wantedItem));
         state = ActualState::GoAwayInShop;

@@ -1,14 +1,3 @@
 #pragma once
-// The body pictures a customer is dressed with. The record itself lives with the other content
-// records.
-#if __has_include("content/AiBody.h")
+// Body pictures of a customer; the record is kept with the other content records.
 #include "content/AiBody.h"
-#else
-#include "platform/Sprite.h"
-struct AiBody {
-    SpriteRef bodyFront = nullptr;
-    SpriteRef bodyBack = nullptr;
-    SpriteRef leg = nullptr;
-    SpriteRef arm = nullptr;
-};
-#endif

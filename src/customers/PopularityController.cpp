@@ -8,14 +8,8 @@
 #include "platform/Math.h"
 #include "platform/UI.h"
 
-#if __has_include("floor/CreateGrid.h")
 #include "floor/CreateGrid.h"
-#define SHOPFRONT_HAS_GRID 1
-#endif
-#if __has_include("progression/CreateTablesUI.h")
 #include "progression/CreateTablesUI.h"
-#define SHOPFRONT_HAS_CATALOGUE 1
-#endif
 #if __has_include("progression/UnlockController.h")
 #include "progression/UnlockController.h"
 #define SHOPFRONT_HAS_UNLOCKABLES 1
@@ -47,17 +41,13 @@ void PopularityController::SetPularityPoints() {
     int32_t onDisplay = 0;
     numberOfTables = 0;
     decorationPoints = 0;
-#ifdef SHOPFRONT_HAS_GRID
     if (CreateGrid* grid = CreateGrid::instance) {
         onDisplay = static_cast<int32_t>(grid->GetItemsList().size());
         numberOfTables = grid->GetTablesCount();
         decorationPoints = grid->GetDecorationsPoints();
     }
-#endif
     int32_t unlocked = 0;
-#ifdef SHOPFRONT_HAS_CATALOGUE
     if (CreateTablesUI::instance) unlocked = CreateTablesUI::instance->GetAmmountUnlockedItems();
-#endif
     sortiment = Sortiment(onDisplay, unlocked);
     totalPoints = decorationPoints + advertismentPoints + sortiment + numberOfTables;
 
