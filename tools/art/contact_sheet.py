@@ -31,6 +31,52 @@ def nine_slice(img, border, w, h):
     return out
 
 
+def add_figures(sheet, assets, manifest, sprites_dir, head):
+    """Appends every customer dressing assembled: front standing, the walk cycle, the buy pose
+    and the back view, stacked the way the figure draws its parts."""
+    with open(os.path.join(assets, "content", "customers.json")) as f:
+        looks = json.load(f)
+    frames = looks.get("walkFrames", 4)
+
+    def part(name, flip=False):
+        e = manifest[name]
+        img = Image.open(os.path.join(sprites_dir, e["file"])).convert("RGBA")
+        img = img.crop((e["x"], e["y"], e["x"] + e["w"], e["y"] + e["h"]))
+        return img.transpose(Image.FLIP_LEFT_RIGHT) if flip else img
+
+    def figure(h, b, legs, arm, back):
+        img = part(legs).copy()
+        img.alpha_composite(part(arm, flip=True))
+        img.alpha_composite(part(b["bodyBack"] if back else b["bodyFront"]))
+        img.alpha_composite(part(arm))
+        img.alpha_composite(part(h["headBack"] if back else h["headFront"]))
+        return img
+
+    rows = []
+    for sex in ("men", "women"):
+        heads, bodies = looks[sex + "Heads"], looks[sex + "Body"]
+        for i in range(max(len(heads), len(bodies))):
+            h, b = heads[i % len(heads)], bodies[i % len(bodies)]
+            row = [figure(h, b, b["leg"], b["arm"], False)]
+            row += [figure(h, b, f"{b['leg']}_walk_{k}", b["arm"], False) for k in range(frames)]
+            row += [figure(h, b, b["leg"], b["arm"] + "_buy", False), figure(h, b, b["leg"], b["arm"], True)]
+            rows.append(row)
+    fw, fh = 96 * 2, 160 * 2
+    out = Image.new("RGBA", (sheet.width, sheet.height + 40 + len(rows) * (fh + 8)), (250, 250, 252, 255))
+    out.alpha_composite(sheet, (0, 0))
+    d = ImageDraw.Draw(out)
+    y = sheet.height + 6
+    d.text((10, y), "customers assembled: standing, walk cycle, buying, back", font=head, fill=(43, 45, 66, 255))
+    y += 34
+    for row in rows:
+        for k, img in enumerate(row):
+            x = 10 + k * (fw + 8)
+            d.rectangle([x, y, x + fw, y + fh], fill=(214, 220, 230, 255))
+            out.alpha_composite(img.resize((fw, fh), Image.LANCZOS), (x, y))
+        y += fh + 8
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--assets", default=os.path.join(ROOT, "assets"))
@@ -78,6 +124,7 @@ def main():
             d.text((x0 + CELL_W // 2, y0 + IMG + 38), f"{e['w']}x{e['h']} @{e['ppu']}", font=font,
                    fill=(120, 126, 150, 255), anchor="mm")
         y += ((len(groups[group]) + COLS - 1) // COLS) * CELL_H
+    sheet = add_figures(sheet, args.assets, manifest, sprites_dir, head)
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
     sheet.convert("RGB").save(args.out)
     print(f"{len(manifest)} sprites -> {args.out} ({sheet.width}x{sheet.height})")

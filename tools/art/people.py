@@ -30,14 +30,17 @@ def head(skin, hair, style, back):
         c.rect(cx - 30, cy - 18, cx + 30, cy + 38, hair, r=16)
     if style == "bun":
         c.circle(cx, cy - 30, 11, hair)
-    c.circle(cx, cy, r, skin)
     if back:
-        # hair all over, the neck showing below
+        # seen from behind: the ears peek out beside a head of hair
+        if style not in ("long", "bob"):
+            c.circle(cx - r + 1, cy + 6, 6, skin)
+            c.circle(cx + r - 1, cy + 6, 6, skin)
         c.circle(cx, cy, r, hair)
-        c.pieslice(cx - 12, cy + 10, cx + 12, cy + 34, 200, 340, skin, ol=0)
+        c.arc(cx - 14, cy + 2, cx + 14, cy + 22, 30, 150, shade(hair, 0.6), 3)
         if style == "cap":
             c.pieslice(cx - r - 1, cy - r - 2, cx + r + 1, cy + r, 180, 360, P["red"])
         return c
+    c.circle(cx, cy, r, skin)
     # hair on the front view
     if style == "short":
         c.pieslice(cx - r, cy - r, cx + r, cy + r, 180, 360, hair)
