@@ -1,0 +1,50 @@
+#include "floor/ItemButton.h"
+
+#include <string>
+
+#include "content/Items.h"
+#include "floor/ChangeProduct.h"
+#include "floor/EditSetProducts.h"
+#include "floor/Links.h"
+#include "floor/TableComponnent.h"
+#include "platform/UI.h"
+#include "ui/ScrollController.h"
+
+void ItemButton::RemapReferences(const CloneMap& m) {
+    m.Remap(price);
+    m.Remap(nameText);
+    m.Remap(sprite);
+    m.Remap(myImg);
+}
+
+void ItemButton::SetButton(Items* itemx) {
+    item = itemx;
+    if (!item) return;
+    if (price) price->text = std::to_string(item->price) + "$";
+    if (nameText) nameText->text = item->Name;
+    if (sprite) sprite->sprite = item->Icon;
+    const bool onSale = Links::saleOf && Links::saleOf(item).has_value();
+    if (myImg) myImg->color = onSale ? saleColor : Color::white();
+}
+
+void ItemButton::ResetButton() { SetButton(item); }
+
+void ItemButton::OnClick() {
+    Links::Call(Links::playButton);
+    if (center) {
+        if (ScrollController::instance) ScrollController::instance->SetCentering(gameObject);
+        return;
+    }
+    TableComponnent* table = EditSetProducts::SelectedTable();
+    if (!table || !item) return;
+    if (table->item && table->item != item) {
+        if (ChangeProduct::instance) ChangeProduct::instance->SetChange(table->item, item);
+        return;
+    }
+    table->item = item;
+    if (EditSetProducts* panel = EditSetProducts::instance) {
+        panel->SetActiveItem();
+        panel->SetProducts(table);
+    }
+    if (Links::TutorialRuns() && Links::TutorialStep() == 3 && Links::showTutorialStep) Links::showTutorialStep(4);
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+
+struct Items;
+class Text;
+class Image;
+
+// One product button of the stocking panel's carousel.
+class ItemButton : public Behaviour<ItemButton> {
+public:
+    Items* item = nullptr;
+    Text* price = nullptr;
+    Text* nameText = nullptr;
+    Image* sprite = nullptr;
+    Image* myImg = nullptr;
+    Color saleColor{1.f, 0.85f, 0.35f, 1.f};
+    // Set by the carousel while the button is away from the centre.
+    bool center = false;
+
+    ItemButton() = default;
+    ItemButton(const ItemButton& o) = default;
+    void RemapReferences(const CloneMap& m) override;
+
+    void SetButton(Items* itemx);
+    void ResetButton();
+    void OnClick();
+};

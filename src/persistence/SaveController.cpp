@@ -1,0 +1,402 @@
+#include "persistence/SaveController.h"
+
+#include <algorithm>
+
+#include "content/Decoration.h"
+#include "content/Items.h"
+#include "content/Table.h"
+#include "economy/MoneyController.h"
+#include "floor/CreateGrid.h"
+#include "floor/DecorComponent.h"
+#include "floor/Links.h"
+#include "floor/ShopsController.h"
+#include "floor/TableComponnent.h"
+#include "persistence/SaveLinks.h"
+#include "platform/FileIO.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/SaveStore.h"
+#include "platform/UI.h"
+#include "progression/CreateTablesUI.h"
+#include "ui/UIController.h"
+
+namespace {
+
+// Reads a member when it is there; a missing member leaves the field at its default.
+template <class T>
+void ReadMember(const SaveJson& j, const char* name, T& field) {
+    auto it = j.find(name);
+    if (it != j.end() && !it->is_null()) field = it->template get<T>();
+}
+
+// Reads one entry of the save store. A missing entry or JSON null gives the default; an entry
+// that is not JSON or does not have the expected shape is kept aside (never overwritten later),
+// reported, and gives the default. `readable` tells the caller whether the value came from the
+// file, so a step can leave the game as it is rather than apply an empty default.
+template <class T>
+T ReadEntry(const std::string& id, T defaultValue, bool* readable = nullptr) {
+    if (readable) *readable = false;
+    SaveStore& store = SaveSystem::store();
+    std::optional<SaveJson> value = store.Read(id);
+    if (!value) return defaultValue;
+    try {
+        T out = value->template get<T>();
+        if (readable) *readable = true;
+        return out;
+    } catch (const std::exception& e) {
+        std::string aside = FileIO::KeepAside(store.PathOf(id));
+        Debug::LogError("Save entry " + id + " has the wrong shape (" + e.what() + "); kept aside as " +
+                        (aside.empty() ? std::string("(failed)") : aside) + "; using the default");
+        return defaultValue;
+    }
+}
+
+bool Contains(const std::vector<int32_t>& ids, int32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+int32_t Capacity(const Items* item) { return item ? static_cast<int32_t>(item->positions.size()) : 0; }
+
+}  // namespace
+
+// ---- records ----
+
+void to_json(SaveJson& j, const SaveController::Grid& g) {
+    j = SaveJson::object();
+    j["tableID"] = g.tableID;
+    j["itemID"] = g.itemID;
+    j["ammount"] = g.ammount;
+    j["x"] = g.x;
+    j["y"] = g.y;
+    j["autoFill"] = g.autoFill;
+    j["rotated"] = g.rotated;
+    j["type"] = GridTypeName(g.type);
+}
+
+void from_json(const SaveJson& j, SaveController::Grid& g) {
+    g = SaveController::Grid{};
+    if (!j.is_object()) throw std::runtime_error("a saved cell is not an object");
+    ReadMember(j, "tableID", g.tableID);
+    ReadMember(j, "itemID", g.itemID);
+    ReadMember(j, "ammount", g.ammount);
+    ReadMember(j, "x", g.x);
+    ReadMember(j, "y", g.y);
+    ReadMember(j, "autoFill", g.autoFill);
+    ReadMember(j, "rotated", g.rotated);
+    auto it = j.find("type");
+    if (it == j.end() || it->is_null()) return;  // no type: a table
+    std::string name = it->is_string() ? it->get<std::string>() : it->dump();
+    if (name == "table")
+        g.type = GridType::table;
+    else if (name == "decor")
+        g.type = GridType::decor;
+    else
+        g.type = GridType::nothing;  // any other type is skipped by the load
+}
+
+void to_json(SaveJson& j, const SaveController::AchievementsSave& a) {
+    j = SaveJson::object();
+    j["id"] = a.id;
+    j["ach1"] = a.ach1;
+    j["ach2"] = a.ach2;
+    j["ach3"] = a.ach3;
+}
+
+void from_json(const SaveJson& j, SaveController::AchievementsSave& a) {
+    a = SaveController::AchievementsSave{};
+    if (!j.is_object()) throw std::runtime_error("the achievement record is not an object");
+    ReadMember(j, "id", a.id);
+    ReadMember(j, "ach1", a.ach1);
+    ReadMember(j, "ach2", a.ach2);
+    ReadMember(j, "ach3", a.ach3);
+}
+
+// ---- controller ----
+
+void SaveController::Awake() {
+    if (!PublishInstanceNamed("SaveController")) return;
+    Links::saveGrid = [] {
+        if (instance) instance->SaveGrid();
+    };
+    Links::loadGame = [] {
+        if (instance) instance->Load();
+    };
+    Links::saveMoney = [](int money, int bitcoin) {
+        PlayerPrefs::SetInt("Money", money);
+        PlayerPrefs::SetInt("Bitcoin", bitcoin);
+    };
+}
+
+void SaveController::Load() {
+    if (!PlayerPrefs::HasKey("tutorial")) {
+        ResetProgress(false);
+        return;
+    }
+    if (SaveLinks::setShowAds) SaveLinks::setShowAds(true);
+    if (PlayerPrefs::HasKey("Money")) {
+        LoadUnlockedThings();
+        LoadGrid();
+        LoadMoney();
+        LoadPopularity();
+        LoadProgress();
+        SaveLinks::Call(SaveLinks::setPularityPoints);
+    }
+    canSave = true;
+    CheckVersion();
+    // The achievement progress is applied on every launch, not only in the version step;
+    // otherwise an ordinary launch restarts the chain and the next save loses the progress.
+    if (!versionStepRan_) LoadAchievements();
+}
+
+void SaveController::Save() {
+    SaveGrid();
+    SaveUnlockedThings();
+    SaveMoney();
+    SavePopularity();
+    PlayerPrefs::SetInt("version", savingVersion);
+}
+
+std::vector<SaveController::Grid> SaveController::BuildGridRecords() const {
+    std::vector<Grid> out;
+    CreateGrid* cg = CreateGrid::instance;
+    if (!cg) return out;
+    for (int32_t x = 0; x < cg->xSize; ++x) {
+        for (int32_t y = 0; y < cg->ySize; ++y) {
+            const ::Grid* cell = cg->Cell(x, y);
+            if (!cell) continue;
+            if (cell->type == GridType::decor && cell->decoration) {
+                Grid g;
+                g.type = GridType::decor;
+                g.tableID = cell->decoration->decor ? cell->decoration->decor->ID : 0;
+                g.x = x;
+                g.y = y;
+                g.rotated = cell->decoration->rotated;
+                out.push_back(g);
+            } else if (cell->type == GridType::table && cell->table) {
+                const TableComponnent* t = cell->table;
+                Grid g;
+                g.type = GridType::table;
+                g.tableID = t->table ? t->table->ID : 0;
+                g.itemID = t->item ? t->item->ID : -1;
+                g.ammount = t->actualProducts;
+                g.x = x;
+                g.y = y;
+                g.autoFill = t->autoRefill;
+                g.rotated = t->rotated;
+                out.push_back(g);
+            }
+        }
+    }
+    return out;
+}
+
+void SaveController::SaveGrid() {
+    if (!canSave) return;
+    std::vector<Grid> records = BuildGridRecords();
+    if (debug) Debug::Log("Saving Grid");
+    SaveSystem::store().Write("Grid", SaveJson(records));
+}
+
+void SaveController::SaveUnlockedThings() {
+    Debug::Log("Ukladam itemy?");
+    CreateTablesUI* cat = CreateTablesUI::instance;
+    if (!cat) return;
+    std::vector<int32_t> tableIds, itemIds;
+    for (const TableLock& t : cat->tables)
+        if (t.table && !t.locked) tableIds.push_back(t.table->ID);
+    for (const ItemLock& i : cat->items)
+        if (i.item && !i.locked) itemIds.push_back(i.item->ID);
+    SaveSystem::store().Write("tables", SaveJson(tableIds));
+    SaveSystem::store().Write("items", SaveJson(itemIds));
+}
+
+void SaveController::SaveUnlockedDecors() {
+    Debug::Log("Ukladam decors?");
+    if (!SaveLinks::unlockedDecorIds) return;
+    SaveSystem::store().Write("decors", SaveJson(SaveLinks::unlockedDecorIds()));
+}
+
+void SaveController::SavePopularity() {
+    if (!canSave || !SaveLinks::getUnlockedPopularity) return;
+    SaveSystem::store().Write("Popularity", SaveJson(SaveLinks::getUnlockedPopularity()));
+}
+
+void SaveController::SaveMoney() {
+    if (!MoneyController::instance) return;
+    PlayerPrefs::SetInt("Money", MoneyController::instance->money);
+    PlayerPrefs::SetInt("Bitcoin", MoneyController::instance->bitcoin);
+}
+
+void SaveController::SaveProgress() {
+    if (!SaveLinks::lootProgress) return;
+    PlayerPrefs::SetInt("progress", SaveLinks::lootProgress());
+}
+
+void SaveController::SaveAchievements() {
+    if (!canSave || !SaveLinks::currentAchievementId || !SaveLinks::slotAchieved) return;
+    AchievementsSave rec;
+    rec.id = SaveLinks::currentAchievementId();
+    rec.ach1 = SaveLinks::slotAchieved(1);
+    rec.ach2 = SaveLinks::slotAchieved(2);
+    rec.ach3 = SaveLinks::slotAchieved(3);
+    SaveSystem::store().Write("Achievements", SaveJson(rec));
+    if (debug) Debug::Log("Save Achievements: " + std::to_string(rec.ach1));
+}
+
+void SaveController::SaveCode(const std::vector<std::string>& codes) {
+    SaveSystem::store().Write("Codes", SaveJson(codes));
+}
+
+std::vector<std::string> SaveController::GetCodes() {
+    return ReadEntry<std::vector<std::string>>("Codes", {});
+}
+
+void SaveController::LoadUnlockedThings() {
+    SaveStore& store = SaveSystem::store();
+    CreateTablesUI* cat = CreateTablesUI::instance;
+    if (store.Exists("tables")) {
+        if (PlayerPrefs::HasKey("progress") && SaveLinks::setLootProgress)
+            SaveLinks::setLootProgress(PlayerPrefs::GetInt("progress"));
+        Debug::Log("Loadujem Itemy");
+        bool ok = false;
+        std::vector<int32_t> tableIds = ReadEntry<std::vector<int32_t>>("tables", {}, &ok);
+        // An unreadable list leaves the flags as they are rather than locking everything.
+        if (cat && ok)
+            for (TableLock& t : cat->tables)
+                if (t.table) t.locked = !Contains(tableIds, t.table->ID);
+        bool itemsExisted = store.Exists("items");
+        std::vector<int32_t> itemIds = ReadEntry<std::vector<int32_t>>("items", {}, &ok);
+        if (cat && (ok || !itemsExisted))
+            for (ItemLock& i : cat->items)
+                if (i.item) i.locked = !Contains(itemIds, i.item->ID);
+        SaveLinks::Call(SaveLinks::resetButtons);
+    }
+    if (store.Exists("decors")) {
+        Debug::Log("Loadujem Decors");
+        bool ok = false;
+        std::vector<int32_t> decorIds = ReadEntry<std::vector<int32_t>>("decors", {}, &ok);
+        if (ok && SaveLinks::setUnlockedDecors) SaveLinks::setUnlockedDecors(decorIds);
+    }
+    SaveLinks::Call(SaveLinks::updateDecorationUI);
+}
+
+void SaveController::LoadGrid() {
+    if (!SaveSystem::store().Exists("Grid")) return;
+    tables.clear();
+    items.clear();
+    if (debug) Debug::Log("Loading Grid");
+    std::vector<Grid> records = ReadEntry<std::vector<Grid>>("Grid", {});
+    CreateGrid* cg = CreateGrid::instance;
+    CreateTablesUI* cat = CreateTablesUI::instance;
+    if (!cg) return;
+    for (const Grid& rec : records) {
+        const Vector3 pos{static_cast<float>(rec.x), static_cast<float>(rec.y), 0};
+        if (rec.type == GridType::decor) {
+            Decoration* decor = SaveLinks::getDecorByID ? SaveLinks::getDecorByID(rec.tableID) : nullptr;
+            if (!decor) continue;
+            cg->PlaceDecor(decor, pos, rec.rotated);
+        } else if (rec.type == GridType::table) {
+            Table* kind = cat ? cat->GetTableByID(rec.tableID) : nullptr;
+            Items* product = cat ? cat->GetItemByID(rec.itemID) : nullptr;
+            if (!kind) continue;
+            int32_t stock = rec.ammount;
+            // Stock only makes sense between 0 and the product's capacity.
+            const int32_t cap = Capacity(product);
+            if (stock < 0 || stock > cap) {
+                Debug::LogWarning("saved stock " + std::to_string(stock) + " at " + std::to_string(rec.x) + "," +
+                                  std::to_string(rec.y) + " is outside 0.." + std::to_string(cap) + ", clamped");
+                stock = std::clamp(stock, 0, cap);
+            }
+            cg->LoadTable(pos, kind, product, stock, rec.autoFill, rec.rotated);
+            tables.push_back(kind);
+            if (product) items.push_back(product);
+        }
+    }
+}
+
+void SaveController::LoadMoney() {
+    MoneyController* wallet = MoneyController::instance;
+    if (!wallet) return;
+    wallet->money = PlayerPrefs::GetInt("Money", 0);
+    wallet->bitcoin = PlayerPrefs::GetInt("Bitcoin", 0);
+    wallet->UpdateMoneyUI();
+    wallet->UpdateBitcoinUI();
+}
+
+void SaveController::LoadPopularity() {
+    if (!SaveSystem::store().Exists("Popularity")) return;
+    std::vector<std::string> names = ReadEntry<std::vector<std::string>>("Popularity", {});
+    if (!SaveLinks::unlockPopularity) return;
+    for (const std::string& name : names) SaveLinks::unlockPopularity(name);
+}
+
+void SaveController::LoadProgress() {
+    if (SaveLinks::setLootProgress) SaveLinks::setLootProgress(PlayerPrefs::GetInt("progress", 0));
+    SaveLinks::Call(SaveLinks::generateProgressBoxGoal);
+    SaveLinks::Call(SaveLinks::updateGoalSliders);
+}
+
+void SaveController::LoadAchievements() {
+    if (!SaveSystem::store().Exists("Achievements")) return;
+    AchievementsSave rec = ReadEntry<AchievementsSave>("Achievements", AchievementsSave{});
+    if (debug) Debug::Log("Load achievements: " + std::to_string(rec.ach1));
+    if (SaveLinks::restoreAchievements) SaveLinks::restoreAchievements(rec.id, rec.ach1, rec.ach2, rec.ach3);
+    SaveAchievements();
+    if (debug) Debug::Log("Load achievements: " + std::to_string(rec.ach1));
+}
+
+void SaveController::CheckVersion() {
+    versionStepRan_ = false;
+    if (PlayerPrefs::GetInt("version", 0) == savingVersion) return;
+    versionStepRan_ = true;
+    LoadAchievements();
+    SaveUnlockedThings();
+    LoadUnlockedThings();
+    PlayerPrefs::SetInt("version", savingVersion);
+}
+
+void SaveController::ResetProgress(bool playEndAnim) {
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("progress", 0);
+    PlayerPrefs::SetInt("Money", 500);
+    PlayerPrefs::SetInt("Bitcoin", 0);
+    SaveStore& store = SaveSystem::store();
+    store.Write("Grid", SaveJson::array());
+    store.Write("Achievements", SaveJson(AchievementsSave{}));
+    store.Write("Popularity", SaveJson::array());
+    PlayerPrefs::SetInt("soldProducts", 0);
+    PlayerPrefs::SetInt("actualShop", 0);
+    if (playEndAnim && UIController::instance) UIController::instance->PlayEndAnim();
+}
+
+void SaveController::CheckInput(InputField* field) {
+    if (!field) return;
+    CheckInput(field->text);
+}
+
+void SaveController::CheckInput(const std::string& text) {
+    if (!cheatString.empty() && text == cheatString) {
+        SetProgress();
+        return;
+    }
+    if (SaveLinks::tryCode) SaveLinks::tryCode(text);
+}
+
+void SaveController::SetProgress() {
+    // The code itself never goes to the log.
+    Debug::Log("Support code accepted: replacing the progress");
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("tutorial", 1);
+    PlayerPrefs::SetInt("Money", moneyCheat);
+    PlayerPrefs::SetInt("Bitcoin", bitcoinCheat);
+    SaveSystem::store().Write("Grid", SaveJson::array());
+    if (CreateTablesUI::instance) CreateTablesUI::instance->UnlockEverything();
+    SaveUnlockedThings();
+    SaveSystem::store().Write("Popularity", SaveJson::array());
+    PlayerPrefs::SetInt("soldProducts", 500);
+    int32_t lastShop = 0;
+    if (ShopsController::instance && !ShopsController::instance->shops.empty())
+        lastShop = static_cast<int32_t>(ShopsController::instance->shops.size()) - 1;
+    PlayerPrefs::SetInt("actualShop", lastShop);
+    if (UIController::instance) UIController::instance->PlayEndAnim();
+}

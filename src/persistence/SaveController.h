@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "floor/GridType.h"
+#include "platform/Controller.h"
+
+struct Table;
+struct Items;
+class InputField;
+
+// Owns the saved game: the floor, the unlock lists, the wallet, the loot progress, the
+// popularity unlockables, the achievement progress and the redeemed promo codes. Rebuilds the
+// game from the preference store and the save store when the grid has been built, starts a new
+// game on the first launch, and carries the version step and the support code.
+class SaveController : public Controller<SaveController> {
+public:
+    // One placed object of the saved floor.
+    struct Grid {
+        int32_t tableID = 0;
+        int32_t itemID = 0;
+        int32_t ammount = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        bool autoFill = false;
+        bool rotated = false;
+        GridType type = GridType::table;
+        bool operator==(const Grid&) const = default;
+    };
+
+    // The achievement progress.
+    struct AchievementsSave {
+        int32_t id = 1;
+        int32_t ach1 = 0;
+        int32_t ach2 = 0;
+        int32_t ach3 = 0;
+        bool operator==(const AchievementsSave&) const = default;
+    };
+
+    // Base address of the promo-code service; the typed code is appended to it.
+    std::string url = "https://promo.shopfront.invalid/api.php?code=";
+    bool debug = false;
+    bool canSave = false;
+    // Kinds and products of the tables found by the last floor load (read by the achievements).
+    std::vector<Table*> tables;
+    std::vector<Items*> items;
+    // The support code and what it sets. Scene settings; the remote settings may replace them.
+    std::string cheatString = "repair581";
+    int32_t moneyCheat = 6000;
+    int32_t bitcoinCheat = 80;
+    int32_t achCheatId = 16;
+
+    SaveController() = default;
+    SaveController(const SaveController& o) = default;
+    void Awake() override;
+
+    void Load();
+    void Save();
+    void SaveGrid();
+    void SaveUnlockedThings();
+    void SaveUnlockedDecors();
+    void SavePopularity();
+    void SaveMoney();
+    void SaveProgress();
+    void SaveAchievements();
+    void SaveCode(const std::vector<std::string>& codes);
+    std::vector<std::string> GetCodes();
+    void LoadUnlockedThings();
+    void LoadGrid();
+    void LoadMoney();
+    void LoadPopularity();
+    void LoadProgress();
+    void LoadAchievements();
+    void CheckVersion();
+    void ResetProgress(bool playEndAnim);
+    void CheckInput(InputField* field);
+    void CheckInput(const std::string& text);
+    void SetProgress();
+
+    int32_t savingVersionValue() const { return savingVersion; }
+    // The floor as it would be saved now, in scan order.
+    std::vector<Grid> BuildGridRecords() const;
+
+private:
+    int32_t savingVersion = 1;
+    // Set when the last CheckVersion ran the version step.
+    bool versionStepRan_ = false;
+};
+
+using SaveJson = nlohmann::ordered_json;
+void to_json(SaveJson& j, const SaveController::Grid& g);
+void from_json(const SaveJson& j, SaveController::Grid& g);
+void to_json(SaveJson& j, const SaveController::AchievementsSave& a);
+void from_json(const SaveJson& j, SaveController::AchievementsSave& a);

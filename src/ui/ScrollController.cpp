@@ -1,0 +1,136 @@
+#include "ui/ScrollController.h"
+
+#include <cmath>
+
+#include "floor/ItemButton.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+
+namespace {
+// Positions come from the last layout; lay the canvas out again so reads see this frame's moves.
+void Relayout(GameObject* g) {
+    if (!g) return;
+    if (auto* canvas = g->GetComponentInParent<Canvas>()) canvas->Layout();
+}
+}  // namespace
+
+void ScrollController::RemapReferences(const CloneMap& m) {
+    m.Remap(parentContent);
+    m.Remap(center);
+    m.Remap(blockImage);
+    for (auto*& c : childs) m.Remap(c);
+}
+
+void ScrollController::Awake() { PublishInstanceNamed("ScrollController"); }
+
+void ScrollController::Start() { ResetChilds(); }
+
+float ScrollController::WorldY(GameObject* g) {
+    if (!g) return 0;
+    if (auto* rt = g->GetComponent<RectTransform>()) return rt->toCanvas.Apply({0, 0}).y;
+    return g->transform().position().y;
+}
+
+void ScrollController::SetWorldY(GameObject* g, float y) {
+    if (!g) return;
+    auto* rt = g->GetComponent<RectTransform>();
+    if (!rt) {
+        Vector3 p = g->transform().position();
+        g->transform().SetPosition({p.x, y, 0});
+        return;
+    }
+    float parentScale = 1.f;
+    if (GameObject* parent = g->parent())
+        if (auto* prt = parent->GetComponent<RectTransform>())
+            if (std::fabs(prt->toCanvas.d) > 1e-6f) parentScale = prt->toCanvas.d;
+    rt->anchoredPosition.y += (y - WorldY(g)) / parentScale;
+    Relayout(g);
+}
+
+void ScrollController::SetChilds() {
+    if (!parentContent) return;
+    if (auto* rt = parentContent->GetComponent<RectTransform>()) rt->anchoredPosition = {0, 0};
+    childs.clear();
+    for (auto& ch : parentContent->children())
+        if (ch->activeSelf()) childs.push_back(ch.get());
+    childsPos.assign(childs.size(), 0.f);
+    index = 0;
+    Relayout(parentContent);
+    if (!childs.empty()) {
+        ChildsPos();
+        CalculateScale();
+    }
+    SetActualPos();
+}
+
+void ScrollController::ResetChilds() {
+    SetChilds();
+    index = 0;
+    if (childs.empty()) return;
+    pos = WorldY(center) - WorldY(childs[0]);
+    SetWorldY(parentContent, pos);
+}
+
+void ScrollController::SetCentering(GameObject* obj) {
+    for (size_t i = 0; i < childs.size(); ++i) {
+        if (childs[i] == obj) {
+            index = static_cast<int>(i);
+            isCentering = true;
+            return;
+        }
+    }
+}
+
+void ScrollController::ChildsPos() {
+    const float markerY = WorldY(center);
+    childsPos.resize(childs.size());
+    for (size_t i = 0; i < childs.size(); ++i) childsPos[i] = std::fabs(WorldY(childs[i]) - markerY);
+}
+
+void ScrollController::ClosestChild() {
+    ChildsPos();
+    int best = 0;
+    for (size_t i = 1; i < childsPos.size(); ++i)
+        if (childsPos[i] < childsPos[best]) best = static_cast<int>(i);
+    index = best;
+}
+
+void ScrollController::CalculateScale() {
+    const float markerY = WorldY(center);
+    childsPos.resize(childs.size());
+    for (size_t i = 0; i < childs.size(); ++i) {
+        GameObject* child = childs[i];
+        const float d = std::fabs(WorldY(child) - markerY);
+        childsPos[i] = d;
+        const float s = std::max(1.f - d / 400.f, 0.f);
+        if (auto* button = child->GetComponent<ItemButton>()) button->center = s < 0.8f;
+        child->transform().localScale = {s, s, s};
+        if (auto* group = child->GetComponent<CanvasGroup>()) group->alpha = s;
+        Vector3 local = child->transform().localPosition;
+        child->transform().localPosition = {d, local.y, local.z};
+    }
+}
+
+void ScrollController::SetActualPos() {
+    if (childs.empty() || !parentContent) return;
+    if (index < 0 || index >= static_cast<int>(childs.size())) index = 0;
+    pos = (WorldY(center) - WorldY(childs[static_cast<size_t>(index)])) + WorldY(parentContent);
+}
+
+void ScrollController::LerpToBttn() {
+    if (!parentContent) return;
+    const float current = WorldY(parentContent);
+    const float next = Mathf::Lerp(current, pos, Time::deltaTime() * speed);
+    if (std::fabs(current - pos) < 0.5f && isCentering) isCentering = false;
+    SetWorldY(parentContent, next);
+}
+
+void ScrollController::Update() {
+    if (blockImage) blockImage->SetActive(childs.size() > 2);
+    if (childs.empty()) return;
+    Relayout(parentContent);
+    if (!isCentering) ClosestChild();
+    CalculateScale();
+    SetActualPos();
+    if (!dragging) LerpToBttn();
+}

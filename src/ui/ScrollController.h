@@ -1,0 +1,44 @@
+#pragma once
+#include <vector>
+
+#include "platform/Controller.h"
+
+// Turns a vertical list of product buttons into a snapping wheel: the button nearest the centre
+// marker is selected, buttons shrink, fade and slide sideways with their distance from it, and
+// when the list is let go it glides until the selected button sits on the marker.
+// Positions are the interface's canvas units (the vertical position of an element's pivot).
+class ScrollController : public Controller<ScrollController> {
+public:
+    GameObject* parentContent = nullptr;
+    GameObject* center = nullptr;
+    std::vector<GameObject*> childs;
+    std::vector<float> childsPos;
+    int index = 0;
+    bool dragging = false;
+    float speed = 8.f;
+    bool isCentering = false;
+    GameObject* blockImage = nullptr;
+    float pos = 0;
+
+    ScrollController() = default;
+    ScrollController(const ScrollController& o) = default;
+    void RemapReferences(const CloneMap& m) override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void SetChilds();
+    void ResetChilds();
+    void SetCentering(GameObject* obj);
+    void StartDragging() { dragging = true; }
+    void StopDragging() { dragging = false; }
+    void ChildsPos();
+    void ClosestChild();
+    void CalculateScale();
+    void SetActualPos();
+    void LerpToBttn();
+
+    // Vertical position of an interface element (its pivot), and moving it there.
+    static float WorldY(GameObject* g);
+    static void SetWorldY(GameObject* g, float y);
+};
