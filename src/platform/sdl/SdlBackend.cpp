@@ -223,7 +223,13 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             else it->second.moved = true;
             break;
         }
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_UP) upHeld_ = false;
+            if (e.key.keysym.sym == SDLK_DOWN) downHeld_ = false;
+            break;
         case SDL_KEYDOWN: {
+            if (e.key.keysym.sym == SDLK_UP) upHeld_ = true;
+            if (e.key.keysym.sym == SDLK_DOWN) downHeld_ = true;
             KeyCode k;
             bool repeatable = e.key.keysym.sym == SDLK_BACKSPACE;
             if ((e.key.repeat == 0 || repeatable) && MapKey(e.key.keysym.sym, k)) pending_.keysDown.push_back(k);
@@ -274,8 +280,7 @@ InputFrame SdlBackend::PollInput() {
     }
     std::sort(f.touches.begin(), f.touches.end(), [](const Touch& a, const Touch& b) { return a.fingerId < b.fingerId; });
 
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    f.verticalAxis = (keys[SDL_SCANCODE_UP] ? 1.f : 0.f) - (keys[SDL_SCANCODE_DOWN] ? 1.f : 0.f);
+    f.verticalAxis = (upHeld_ ? 1.f : 0.f) - (downHeld_ ? 1.f : 0.f);
 
     bool wantText = InputField::focused != nullptr;
     if (wantText != textInputOn_) {
@@ -294,6 +299,7 @@ void SdlBackend::WaitWhileSuspended() {
     // Fingers that were down when the app left are gone.
     fingers_.clear();
     for (bool& h : mouseHeld_) h = false;
+    upHeld_ = downHeld_ = false;
 }
 
 void SdlBackend::Render(Scene& scene) {
@@ -332,6 +338,7 @@ void SdlBackend::Render(Scene& scene) {
         if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, capture_.data(), w * 4) == 0) {
             captureW_ = w;
             captureH_ = h;
+            for (size_t i = 3; i < capture_.size(); i += 4) capture_[i] = 255;  // the window is opaque
         } else {
             Debug::LogError(std::string("Could not read the frame: ") + SDL_GetError());
             capture_.clear();

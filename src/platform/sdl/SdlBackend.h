@@ -89,6 +89,7 @@ private:
     bool mouseHeld_[3] = {false, false, false};
     Vector2 mouse_;
     std::map<SDL_FingerID, Finger> fingers_;
+    bool upHeld_ = false, downHeld_ = false;
     bool textInputOn_ = false;
     bool suspended_ = false;
     bool minimized_ = false;
