@@ -116,8 +116,10 @@ int ContentLoader::Int(const json& obj, const char* key, int fallback) {
         Problem(std::string("\"") + key + "\" must be a whole number, not " + it->dump());
         return fallback;
     }
-    auto v = it->get<int64_t>();
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+    // A number beyond the signed 64-bit range arrives unsigned; it cannot fit either.
+    bool huge = it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max());
+    auto v = huge ? int64_t(0) : it->get<int64_t>();
+    if (huge || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
         Problem(std::string("\"") + key + "\" does not fit a 32-bit integer: " + it->dump());
         return fallback;
     }
@@ -441,9 +443,12 @@ void ContentLoader::LoadTables(const json& doc) {
             if (!Bool(p, "locked", true)) store_.unlockedItems_.insert(&item);
             item.Icon = SpriteField(p, "Icon");
             item.productSprite = p.contains("productSprite") ? SpriteField(p, "productSprite") : item.Icon;
-            if (auto sp = p.find("sprites"); sp != p.end() && sp->is_array())
-                for (size_t k = 0; k < sp->size(); ++k)
-                    item.sprites.push_back(SpriteByName((*sp)[k], "\"sprites\" entry " + std::to_string(k)));
+            if (auto sp = p.find("sprites"); sp != p.end()) {
+                if (!sp->is_array()) Problem("\"sprites\" must be a list of sprite names");
+                else
+                    for (size_t k = 0; k < sp->size(); ++k)
+                        item.sprites.push_back(SpriteByName((*sp)[k], "\"sprites\" entry " + std::to_string(k)));
+            }
             item.scale = Vec3(p, "scale", slotScale);
             if (p.contains("positions")) {
                 item.positions = Vec3List(p, "positions");

@@ -37,6 +37,10 @@ def concat(out, parts):
     sox(*parts, out)
 
 
+# A little room sound so the chimes do not end dry; the pad leaves space for the tail.
+ROOM = ("pad", 0, 0.25, "reverb", 25, 50, 40)
+
+
 def effects(tmp):
     def t(name):
         return os.path.join(tmp, name)
@@ -45,7 +49,7 @@ def effects(tmp):
     tone(t("c1.wav"), 0.07, "sine", freq("B5"), 0.02, 0.7)
     tone(t("c2.wav"), 0.28, "sine", freq("E6"), 0.25, 0.7)
     concat(t("c.wav"), [t("c1.wav"), t("c2.wav")])
-    sox(t("c.wav"), os.path.join(OUT, "coin.wav"), "gain", "-n", "-3")
+    sox(t("c.wav"), os.path.join(OUT, "coin.wav"), *ROOM, "gain", "-n", "-3")
 
     # Button: a short soft pop.
     sox("-n", "-r", RATE, "-c", "1", "-b", "16", os.path.join(OUT, "button.wav"), "synth", 0.07, "sine", "900-500",
@@ -59,14 +63,14 @@ def effects(tmp):
     tone(t("h1.wav"), 0.12, "sine", freq("C6"), 0.05, 0.6)
     tone(t("h2.wav"), 0.3, "sine", freq("E6"), 0.25, 0.6)
     concat(t("h.wav"), [t("h1.wav"), t("h2.wav")])
-    sox(t("h.wav"), os.path.join(OUT, "happy_1.wav"), "gain", "-n", "-5")
+    sox(t("h.wav"), os.path.join(OUT, "happy_1.wav"), *ROOM, "gain", "-n", "-5")
     parts = []
     for i, n in enumerate(("G5", "C6", "E6", "G6")):
         p = t(f"a{i}.wav")
         tone(p, 0.09 if i < 3 else 0.3, "sine", freq(n), 0.04 if i < 3 else 0.26, 0.6)
         parts.append(p)
     concat(t("a.wav"), parts)
-    sox(t("a.wav"), os.path.join(OUT, "happy_2.wav"), "gain", "-n", "-5")
+    sox(t("a.wav"), os.path.join(OUT, "happy_2.wav"), *ROOM, "gain", "-n", "-5")
     sox("-n", "-r", RATE, "-c", "1", "-b", "16", os.path.join(OUT, "happy_3.wav"), "synth", 0.25, "sine", "700-1500",
         "fade", "q", 0.01, 0.25, 0.1, "tremolo", 18, 40, "gain", "-n", "-6")
 
@@ -139,13 +143,16 @@ def music(tmp):
     tracks = []
     for name, parts in (("bass", bass), ("chords", chords), ("melody", melody), ("hats", hats)):
         out = t(f"{name}.wav")
+        raw = t(f"{name}_raw.wav")
         # concatenate in chunks to keep command lines short
         chunk = []
         for i in range(0, len(parts), 64):
             c = t(f"{name}_chunk{i}.wav")
             concat(c, parts[i:i + 64])
             chunk.append(c)
-        concat(out, chunk)
+        concat(raw, chunk)
+        # the square-wave tune gets its edges rounded off
+        sox(raw, out, *(("lowpass", 2500) if name == "melody" else ("gain", 0)))
         tracks.append(out)
     mixed = t("mix.wav")
     sox("-m", "-v", 0.32, tracks[0], "-v", 0.26, tracks[1], "-v", 0.3, tracks[2], "-v", 0.12, tracks[3], mixed,
