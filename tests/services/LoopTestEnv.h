@@ -41,3 +41,43 @@ struct LoopTestEnv {
         std::filesystem::remove_all(dir);
     }
 };
+
+#include <deque>
+
+#include "content/Items.h"
+#include "content/Table.h"
+#include "platform/Scene.h"
+#include "progression/CreateTablesUI.h"
+
+// A small catalogue: `tableCount` table kinds with `perTable` products each, the first
+// `unlockedItems` products (in catalogue order) and every table kind unlocked.
+struct TestCatalogue {
+    std::deque<Table> tables;
+    std::deque<Items> items;
+    CreateTablesUI* ui = nullptr;
+
+    TestCatalogue(Scene& scene, int tableCount, int perTable, int unlockedItems) {
+        GameObject* g = scene.CreateObject("Catalogue");
+        ui = g->AddComponent<CreateTablesUI>();
+        int n = 0;
+        for (int t = 0; t < tableCount; ++t) {
+            Table& tb = tables.emplace_back();
+            tb.ID = t + 1;
+            tb.assetName = "Table" + std::to_string(t + 1);
+            tb.ProductName = "Product" + std::to_string(t + 1);
+            ui->tables.push_back({&tb, false});
+            for (int p = 0; p < perTable; ++p) {
+                Items& it = items.emplace_back();
+                it.ID = ++n;
+                it.table = &tb;
+                it.Name = "Item" + std::to_string(n);
+                it.assetName = "Item" + std::to_string(n);
+                it.price = 10 * n;
+                it.positions.assign(4, Vector3{0, 0, 0});
+                tb.tableItems.push_back(&it);
+                ui->items.push_back({&it, n > unlockedItems});
+            }
+        }
+    }
+    Items* item(int i) { return &items[static_cast<size_t>(i)]; }
+};
