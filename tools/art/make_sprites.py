@@ -56,6 +56,11 @@ def main():
     save("ui_card", ui.card(), "ui", border=(32, 32, 32, 32))
     save("ui_row", ui.row(), "ui", border=(28, 28, 28, 28))
     save("ui_ad_card", ui.ad_card(), "ui")
+    save("ui_fill", ui.white_fill(), "ui", border=(22, 22, 22, 22))
+    save("ui_circle", ui.white_circle(), "ui")
+    save("ui_card_border", ui.card_border(), "ui", border=(32, 32, 32, 32))
+    save("tutorial_hand", ui.hand(), "ui", pivot=(0.46, 0.92))
+    save("tutorial_arrow", ui.arrow(), "ui", pivot=(0.5, 0.04))
     save("logo", ui.logo(), "ui")
     for name, fn in ui.ICONS.items():
         save(name, fn(), "icons")
@@ -67,6 +72,7 @@ def main():
     save("money", ui.money_stack(), "ui")
     for kind in ("bronze", "silver", "gold", "promo"):
         save(f"chest_{kind}", ui.chest(kind), "chests")
+    save("chest_plain", ui.chest_plain(), "chests")
 
     # The customer's bubble sits above the head; its pivot is the tail's tip.
     save("bubble", ui.bubble(), "bubble", pivot=(0.5, 0.02), ppu=200)

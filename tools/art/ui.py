@@ -144,6 +144,62 @@ def chest(kind):
     return c
 
 
+def chest_plain():
+    """A light chest for the reward window, tinted there by each chest kind's gradient."""
+    c = Canvas(160, 144)
+    light, mid = (250, 250, 250, 255), (205, 208, 214, 255)
+    c.rect(14, 60, 146, 136, light, r=8)
+    c.pieslice(14, 10, 146, 110, 180, 360, light)
+    c.rect(14, 56, 146, 66, mid, r=2, ol=4)
+    for x in (34, 112):
+        c.rect(x, 20, x + 14, 136, mid, r=2, ol=4)
+    c.rect(64, 52, 96, 90, mid, r=6, ol=4)
+    c.circle(80, 66, 5, OUTLINE, ol=0)
+    c.rect(77, 66, 83, 80, OUTLINE, r=1, ol=0)
+    return c
+
+
+def white_fill():
+    """Plain white rounded shape for tinted fills and accents (9-slice)."""
+    c = Canvas(64, 64)
+    c.rect(2, 2, 62, 62, P["white"], r=20, ol=0)
+    return c
+
+
+def white_circle():
+    c = Canvas(128, 128)
+    c.circle(64, 64, 62, P["white"], ol=0)
+    return c
+
+
+def card_border():
+    """White rounded frame for the loot cards' border gradients (9-slice)."""
+    c = Canvas(96, 96)
+    c.rect(3, 3, 93, 93, P["white"], r=22, ol=0)
+    c.d.rounded_rectangle([14 * 4, 14 * 4, 82 * 4, 82 * 4], radius=12 * 4, fill=(0, 0, 0, 0))
+    return c
+
+
+def hand():
+    """Pointing hand of the tutorial hints; the fingertip is the pivot."""
+    c = Canvas(96, 96)
+    skin = (255, 224, 189, 255)
+    c.rect(36, 8, 52, 52, skin, r=8)  # index finger
+    c.rect(30, 40, 78, 84, skin, r=14)  # palm and folded fingers
+    for x in (52, 64):
+        c.line([(x, 44), (x, 58)], OUTLINE, 3)
+    c.rect(18, 50, 34, 72, skin, r=8)  # thumb
+    c.rect(34, 82, 74, 94, P["blue"], r=4)  # cuff
+    return c
+
+
+def arrow():
+    """Hint arrow pointing down at its pivot."""
+    c = Canvas(96, 96)
+    c.poly([(34, 6), (62, 6), (62, 48), (82, 48), (48, 90), (14, 48), (34, 48)], P["yellow"])
+    return c
+
+
 def bubble():
     """Speech bubble: 128x112, pivot at its tail's tip (0.5, 0.02). The wish picture goes at
     its centre at about 0.45 units (a product picture at scale 1.8)."""
