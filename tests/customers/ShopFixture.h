@@ -13,7 +13,9 @@ struct CustomerShop : fixture::Floor {
     GameObject* parent = nullptr;
     SpriteRef head = nullptr;
 
-    explicit CustomerShop(int xSize = 6, int ySize = 5) : fixture::Floor(xSize, ySize) {
+    // Without `withCustomers` only the floor is built (the scene's own builder adds the rest).
+    explicit CustomerShop(int xSize = 6, int ySize = 5, bool withCustomers = true) : fixture::Floor(xSize, ySize) {
+        if (!withCustomers) return;
         GameObject* c = scene->CreateObject("Customers");
         popularity = c->AddComponent<PopularityController>();
         popularity->chanceForBuying = 100;

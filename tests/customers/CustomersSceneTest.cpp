@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "ShopFixture.h"
+#include "content/ContentStore.h"
+#include "customers/CustomerFigure.h"
+#include "platform/Assets.h"
+#include "platform/Log.h"
+#include "scene/CustomersBuilder.h"
+
+namespace {
+const ContentStore& Content() {
+    static ContentStore store;
+    static bool loaded = store.Load(SHOPFRONT_SOURCE_ASSETS, Assets::sprites());
+    (void)loaded;
+    return store;
+}
+}  // namespace
+
+TEST(CustomersScene, TemplateFigureBubbleAndAnimations) {
+    const ContentStore& content = Content();
+    Scene scene(1, "t");
+    GameObject* root = scene.CreateObject("Templates");
+    GameObject* c = BuildCustomerTemplate(root, content);
+    EXPECT_FALSE(c->activeSelf());
+    AI* ai = c->GetComponent<AI>();
+    ASSERT_NE(ai, nullptr);
+    ASSERT_NE(ai->animator, nullptr);
+    for (const char* s : {"WalkDown", "WalkUp", "WalkLeft", "WalkRight", "Buy"}) {
+        bool found = false;
+        for (auto& st : ai->animator->states) found |= st.name == s;
+        EXPECT_TRUE(found) << s;
+    }
+    EXPECT_EQ(ai->bubbleParent->transform().localScale.x, 0);
+    EXPECT_NE(ai->questionmarkSprite, nullptr);
+    EXPECT_NE(ai->correct->GetComponent<SpriteRenderer>()->sprite, nullptr);
+    EXPECT_EQ(ai->legs.size(), 1u);
+    EXPECT_EQ(ai->arms.size(), 2u);
+    EXPECT_NE(ai->legs[0]->sprite, nullptr);
+}
+
+TEST(CustomersScene, FigureAnimatorFollowsTheDirectionAndBuys) {
+    const ContentStore& content = Content();
+    CustomerShop shop;
+    shop.Begin();
+    GameObject* templ = BuildCustomerTemplate(shop.scene->CreateObject("T"), content);
+    GameObject* c = Instantiate(*templ, shop.parent);
+    c->SetActive(true);
+    AI* ai = c->GetComponent<AI>();
+    TableComponnent* table = shop.Table(3, 2, shop.shelf, shop.apple, 2);
+    c->transform().localPosition = {2.5f, 1.5f, 0};
+    ai->SetStart();
+    Animator* a = ai->animator;
+    GameObject* figure = c->Find("Figure");
+
+    struct Dir {
+        float x, y;
+        const char* state;
+        bool back;
+        float scaleX;
+    } dirs[] = {{-1, 0, "WalkRight", false, 1}, {0, -1, "WalkUp", true, 1}, {1, 0, "WalkLeft", false, -1}, {0, 1, "WalkDown", false, 1}};
+    // Standing still (no walk in TakeProduct), the agent hands its x and y on every step.
+    ai->state = ActualState::TakeProduct;
+    ai->previousPos = c->transform().localPosition;
+    for (const Dir& d : dirs) {
+        ai->x = d.x;
+        ai->y = d.y;
+        shop.Tick(2);
+        EXPECT_EQ(a->currentState(), d.state);
+        EXPECT_EQ(figure->Find("HeadBack")->activeSelf(), d.back) << d.state;
+        EXPECT_EQ(figure->Find("HeadFront")->activeSelf(), !d.back) << d.state;
+        EXPECT_FLOAT_EQ(figure->transform().localScale.x, d.scaleX) << d.state;
+    }
+
+    // The buy animation's end pays through the table.
+    int money = shop.wallet->money;
+    ai->wantedTable = table->gameObject;
+    ai->wantedItem = shop.apple;
+    ai->state = ActualState::TakeProduct;
+    ai->TakeProduct();
+    shop.Tick(1);
+    EXPECT_EQ(a->currentState(), "Buy");
+    SpriteRef arm = ai->arms[1]->sprite;
+    ASSERT_NE(arm, nullptr);
+    EXPECT_NE(arm->name.find("_buy"), std::string::npos);
+    shop.Tick(120);
+    EXPECT_EQ(table->actualProducts, 1);
+    EXPECT_GT(shop.wallet->money, money);
+    EXPECT_TRUE(ai->correct->activeSelf());
+    EXPECT_NE(a->currentState(), "Buy");
+    EXPECT_GT(ai->bubbleParent->transform().localScale.x, 0.9f);
+}
+
+TEST(CustomersScene, CustomerFromThePoolArrivesBuysAndMoneyRises) {
+    const ContentStore& content = Content();
+    CustomerShop shop(6, 5, false);
+    CustomersParts parts = BuildCustomers(*shop.scene, content);
+    shop.Begin();
+    ASSERT_EQ(AIController::instance, parts.spawner);
+    ASSERT_EQ(PopularityController::instance, parts.popularity);
+    parts.popularity->chanceForBuying = 100;
+    parts.popularity->buyingMultipleItemsChance = 0;
+    parts.popularity->spawningRate = 4;
+    shop.wallet->money = 0;
+    TableComponnent* table = shop.Table(2, 1, shop.shelf, shop.apple, 5);
+    LogCapture log;
+    int frames = 0;
+    while (table->actualProducts == 5 && frames < 60 * 90) {
+        shop.Tick(1);
+        ++frames;
+    }
+    EXPECT_LT(table->actualProducts, 5);
+    EXPECT_GE(shop.wallet->money, MoneyController::GetPrice(shop.apple->price));
+    EXPECT_FALSE(log.Contains("Animation event has no receiver: PlayedBuyingAnimation"));
+    // Customers came from the pool and stay under the customers' parent.
+    EXPECT_GE(parts.AIParent->children().size(), 1u);
+    for (auto& ch : parts.AIParent->children()) EXPECT_NE(ch->GetComponent<AI>(), nullptr);
+}
