@@ -11,6 +11,7 @@
 #include "customers/PopularityController.h"
 #include "floor/CreateGrid.h"
 #include "floor/Links.h"
+#include "persistence/SaveLinks.h"
 #include "platform/Animator.h"
 #include "platform/Assets.h"
 #include "platform/Scene.h"
@@ -317,6 +318,17 @@ CustomersParts BuildCustomers(Scene& scene, const ContentStore& content) {
         if (!s) return;
         if (s->frontShopPoint) s->frontShopPoint->transform().SetPosition(front);
         if (s->inShopPoint) s->inShopPoint->transform().SetPosition(inside);
+    };
+    // Edit mode stops and hides the customers while objects move; the saved game and edit mode
+    // recount popularity.
+    SaveLinks::hideStopAI = [] {
+        if (AIController::instance) AIController::instance->HideStopAI();
+    };
+    SaveLinks::showStartAI = [] {
+        if (AIController::instance) AIController::instance->ShowStartAI();
+    };
+    SaveLinks::setPularityPoints = [] {
+        if (PopularityController::instance) PopularityController::instance->SetPularityPoints();
     };
     return parts;
 }
