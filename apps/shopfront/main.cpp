@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/AdNetwork.h"
 #include "platform/Analytics.h"
 #include "platform/Application.h"
 #include "platform/Http.h"
@@ -16,6 +15,7 @@
 #include "platform/Runtime.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Scenes.h"
+#include "services/InHouseAdNetwork.h"
 
 namespace {
 void Usage() {
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     ro.firstScene = static_cast<int>(scene);
     Runtime rt(backend, ro);
     rt.http = std::make_unique<CurlHttpClient>();
-    rt.ads = std::make_unique<ScriptedAdNetwork>();
+    rt.ads = std::make_unique<InHouseAdNetwork>();
     rt.remoteConfig = std::make_unique<FakeRemoteConfig>();
     rt.analytics = std::make_unique<RecordingAnalytics>();
     rt.appHost = std::make_unique<DesktopApplicationHost>();

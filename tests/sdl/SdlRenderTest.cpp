@@ -160,6 +160,55 @@ TEST_F(SdlRender, DrawsSpritesPanelsFillsAndRichText) {
     if (const char* keep = std::getenv("SHOPFRONT_KEEP_SHOTS")) std::filesystem::copy_file(shot, std::string(keep) + "/render_test.png", std::filesystem::copy_options::overwrite_existing);
 }
 
+// The same scene against a picture checked by eye and committed. Small differences (glyph edges
+// from another FreeType) pass; a moved, missing or recoloured element does not.
+// SHOPFRONT_UPDATE_GOLDEN=1 rewrites the picture.
+TEST_F(SdlRender, MatchesTheGoldenPicture) {
+    OpenWindow();
+    if (!backend) return;
+    Scene scene(1, "render");
+    BuildScene(scene);
+    backend->CaptureNextFrame();
+    backend->Render(scene);
+    std::string golden = (std::filesystem::path(__FILE__).parent_path() / "golden" / "render_scene.png").string();
+    if (const char* update = std::getenv("SHOPFRONT_UPDATE_GOLDEN"); update && *update == '1') {
+        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
+        ASSERT_TRUE(backend->SaveLastFrame(golden));
+        GTEST_SKIP() << "golden picture rewritten: " << golden;
+    }
+    SDL_Surface* loaded = IMG_Load(golden.c_str());
+    ASSERT_NE(loaded, nullptr) << "missing golden picture " << golden;
+    SDL_Surface* g = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->w, backend->captureWidth());
+    ASSERT_EQ(g->h, backend->captureHeight());
+    long differing = 0;
+    double total = 0;
+    for (int y = 0; y < g->h; ++y)
+        for (int x = 0; x < g->w; ++x) {
+            const uint8_t* want = static_cast<const uint8_t*>(g->pixels) + y * g->pitch + x * 4;
+            uint8_t got[4];
+            backend->CapturedPixel(x, y, got);
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                int d = std::abs(int(got[c]) - int(want[c]));
+                worst = std::max(worst, d);
+                total += d;
+            }
+            if (worst > 48) ++differing;
+        }
+    SDL_FreeSurface(g);
+    double pixels = double(backend->captureWidth()) * backend->captureHeight();
+    EXPECT_LT(differing, 250) << differing << " pixels differ";
+    EXPECT_LT(total / (pixels * 3), 1.5);
+    if (::testing::Test::HasFailure()) {
+        std::string got = dir + "/../shopfront-golden-actual.png";
+        backend->SaveLastFrame(got);
+        ADD_FAILURE() << "this run's picture: " << got;
+    }
+}
+
 TEST_F(SdlRender, MissingImageDrawsAPlaceholderAndWarnsOnce) {
     OpenWindow();
     if (!backend) return;
