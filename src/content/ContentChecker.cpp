@@ -475,6 +475,18 @@ void ContentChecker::CheckSettings() {
         Add(file, "ui", "productButtons " + std::to_string(s.productButtons) + " is below " +
                             std::to_string(mostProducts - 1) + " for the largest table kind");
 
+    // Fonts named by the interface settings.
+    if (auto ui = s.raw.find("ui"); ui != s.raw.end() && ui->is_object()) {
+        for (const char* key : {"font", "fontRegular", "fontFallback"}) {
+            auto f = ui->find(key);
+            if (f == ui->end()) continue;
+            std::string name = f->is_string() ? f->get<std::string>() : "";
+            std::error_code ec;
+            if (!SafeRelative(name) || !fs::is_regular_file(fs::path(store_.assetsDir()) / "fonts" / name, ec))
+                Add(file, "ui", std::string("\"") + key + "\" names no font file in fonts/: " + f->dump());
+        }
+    }
+
     if (s.musicVolume < 0 || s.musicVolume > 1 || s.soundVolume < 0 || s.soundVolume > 1)
         Add(file, "sound", "volumes must lie in 0 .. 1");
     if (s.humanGood.empty()) Add(file, "sound", "\"humanGood\" needs at least one clip");

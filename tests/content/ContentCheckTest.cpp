@@ -172,6 +172,7 @@ TEST(ContentFixtures, EachBrokenFixtureFailsWithItsMessage) {
         {"curve_out_of_range", "scene.json", "popularity/curveForBuying", "outside 0 .. 100"},
         {"missing_sprite_file", "sprites/sprites.json", "p3", "file \"gone.png\" does not exist"},
         {"not_json", "bundles.json", "(file)", "not valid JSON"},
+        {"missing_font", "scene.json", "ui", "\"font\" names no font file in fonts/: \"NoSuchFont.ttf\""},
         {"wrong_types", "decorations.json", "D1", "\"price\" must be a whole number, not \"100\""},
         {"wrong_types", "decorations.json", "D1", "\"ID\" does not fit a 32-bit integer"},
         {"wrong_types", "decorations.json", "D1", "\"decorScale\" must be [x, y] or [x, y, z]"},
