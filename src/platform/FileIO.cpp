@@ -1,14 +1,11 @@
 #include "platform/FileIO.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <system_error>
 
 #include "platform/Log.h"
 
@@ -16,61 +13,54 @@ namespace FileIO {
 
 static std::atomic<unsigned> g_tempCounter{0};
 
-static bool WriteFully(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+std::string TempNameFor(const std::string& path) {
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter++);
 }
 
-bool WriteAtomic(const std::string& path, const std::string& bytes) {
-    std::filesystem::path target(path);
-    std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
-    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Debug::LogError("Cannot write " + path + ": " + std::strerror(errno));
-        return false;
+int WriteSyncedTemp(FileSystem& fs, const std::string& temp, const std::string& bytes, const char*& step) {
+    int fd = -1;
+    step = "create";
+    if (int err = fs.Create(temp, fd)) return err;
+    step = "write";
+    int err = 0;
+    for (size_t done = 0; done < bytes.size() && !err;) {
+        size_t n = 0;
+        err = fs.Write(fd, bytes.data() + done, bytes.size() - done, n);
+        if (!err && n == 0) err = EIO;  // no progress: a failing disk, don't spin
+        done += n;
     }
-    bool ok = WriteFully(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int err = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        Debug::LogError("Cannot write " + path + ": " + std::strerror(err));
-        return false;
+    if (!err) {
+        step = "sync";
+        err = fs.Sync(fd);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        err = errno;
-        ::unlink(temp.c_str());
-        Debug::LogError("Cannot replace " + path + ": " + std::strerror(err));
-        return false;
+    int closeErr = fs.Close(fd);
+    if (!err && closeErr) {
+        step = "close";
+        err = closeErr;
     }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    if (err) fs.Remove(temp);
+    return err;
 }
 
-bool ReadAll(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+bool WriteAtomic(const std::string& path, const std::string& bytes, FileSystem& fs) {
+    std::string temp = TempNameFor(path);
+    const char* step = "";
+    int err = WriteSyncedTemp(fs, temp, bytes, step);
+    if (!err) {
+        step = "rename";
+        if ((err = fs.Rename(temp, path))) fs.Remove(temp);
+    }
+    if (!err) {
+        step = "syncdir";
+        err = fs.SyncDir(ParentOf(path));
+    }
+    if (err) Debug::LogError("Cannot write " + path + " (" + step + "): " + std::generic_category().message(err));
+    return err == 0;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
+bool ReadAll(const std::string& path, std::string& out) { return FileSystem::Real().ReadAll(path, out) == 0; }
+
+bool Exists(const std::string& path) { return FileSystem::Real().Exists(path); }
 
 bool MakeDirs(const std::string& path) {
     std::error_code ec;
@@ -78,12 +68,13 @@ bool MakeDirs(const std::string& path) {
     return !ec && std::filesystem::is_directory(path, ec);
 }
 
-std::string KeepAside(const std::string& path) {
+std::string KeepAside(const std::string& path, FileSystem& fs) {
     for (int n = 1; n < 1000; ++n) {
         std::string aside = path + ".corrupt-" + std::to_string(n);
-        if (Exists(aside)) continue;
-        if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
-        return "";
+        if (fs.Exists(aside)) continue;
+        if (fs.Rename(path, aside) != 0) return "";
+        fs.SyncDir(ParentOf(path));
+        return aside;
     }
     return "";
 }
@@ -92,6 +83,12 @@ std::string Join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;
     return dir + "/" + name;
+}
+
+std::string ParentOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace FileIO

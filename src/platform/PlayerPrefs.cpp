@@ -1,37 +1,122 @@
 #include "platform/PlayerPrefs.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/DiskWriter.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
+#include "platform/StoreFormat.h"
 
 PrefsStore::PrefsStore(std::string path) : path_(std::move(path)) {}
+PrefsStore::PrefsStore(std::string path, DiskWriter& writer) : path_(std::move(path)), writer_(&writer) {}
+PrefsStore::~PrefsStore() {
+    if (!path_.empty()) writer().Flush();
+}
+
+DiskWriter& PrefsStore::writer() const { return writer_ ? *writer_ : StoreFormat::DirectWriter(); }
+
+bool PrefsStore::Decode(const std::string& bytes, std::map<std::string, int>& ints, std::map<std::string, float>& floats,
+                        std::string& why) {
+    ints.clear();
+    floats.clear();
+    nlohmann::json doc;
+    if (!StoreFormat::ParseJson(bytes, doc, why)) return false;
+    if (!doc.is_object()) {
+        why = "is not a JSON object";
+        return false;
+    }
+    for (auto& [member, value] : doc.items()) {
+        if (member != "ints" && member != "floats") continue;  // not ours; dropped at the next write
+        if (!value.is_object()) {
+            why = "has \"" + member + "\" that is not an object";
+            return false;
+        }
+    }
+    if (auto it = doc.find("ints"); it != doc.end())
+        for (auto& [k, v] : it->items()) {
+            bool fits = (v.is_number_integer() && v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX) ||
+                        (v.is_number_unsigned() && v.get<uint64_t>() <= INT_MAX);
+            if (!fits) {
+                why = "has the integer preference " + k + " = " + v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + " that is not a 32-bit integer";
+                return false;
+            }
+            ints[k] = v.get<int>();
+        }
+    if (auto it = doc.find("floats"); it != doc.end())
+        for (auto& [k, v] : it->items()) {
+            if (!v.is_number() || !std::isfinite(v.get<double>()) || std::fabs(v.get<double>()) > FLT_MAX) {
+                why = "has the number preference " + k + " = " + v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + " that is not a finite float";
+                return false;
+            }
+            if (ints.count(k)) {
+                why = "has " + k + " both as an integer and as a number";
+                return false;
+            }
+            floats[k] = static_cast<float>(v.get<double>());
+        }
+    return true;
+}
+
+std::string PrefsStore::Encode() const {
+    nlohmann::json doc = {{"ints", ints_}, {"floats", floats_}};
+    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+static bool CheckPrefsFile(const std::string& bytes) {
+    std::map<std::string, int> ints;
+    std::map<std::string, float> floats;
+    std::string why;
+    return PrefsStore::Decode(bytes, ints, floats, why);
+}
+
+bool PrefsStore::LoadFile(const std::string& file, std::string& why) {
+    std::string bytes;
+    if (int err = writer().fs().ReadAll(file, bytes)) {
+        why = "cannot be read (" + StoreFormat::ErrText(err) + ")";
+        return false;
+    }
+    return Decode(bytes, ints_, floats_, why);
+}
 
 bool PrefsStore::Load() {
     ints_.clear();
     floats_.clear();
-    if (path_.empty() || !FileIO::Exists(path_)) return true;
-    std::string bytes;
-    bool ok = FileIO::ReadAll(path_, bytes);
-    nlohmann::json doc = ok ? nlohmann::json::parse(bytes, nullptr, false) : nlohmann::json();
-    if (!ok || doc.is_discarded() || !doc.is_object()) {
-        std::string aside = FileIO::KeepAside(path_);
-        Debug::LogError("Preferences unreadable, kept aside as " + (aside.empty() ? std::string("(failed)") : aside) +
-                        "; starting with empty preferences");
-        return false;
+    if (path_.empty()) return true;
+    DiskWriter& w = writer();
+    w.Flush();
+    w.RemoveStaleTemps(FileIO::ParentOf(path_));
+    FileSystem& fs = w.fs();
+    std::string lastGood = DiskWriter::LastGoodOf(path_);
+    bool clean = true;
+    std::string why;
+    if (fs.Exists(path_)) {
+        if (LoadFile(path_, why)) return true;
+        std::string aside = w.KeepAside(path_);
+        Debug::LogError("Preferences file " + path_ + " " + why + "; kept aside as " +
+                        (aside.empty() ? std::string("(failed)") : aside) + "; trying the last good copy");
+        clean = false;
+    } else if (fs.Exists(lastGood)) {
+        Debug::LogWarning("Preferences file " + path_ + " is missing; trying the last good copy");
+    } else {
+        return true;  // first run
     }
-    if (auto it = doc.find("ints"); it != doc.end() && it->is_object())
-        for (auto& [k, v] : it->items()) {
-            if (v.is_number_integer()) ints_[k] = v.get<int>();
-            else Debug::LogWarning("Preference " + k + " is not an integer; ignored");
+    if (fs.Exists(lastGood)) {
+        if (LoadFile(lastGood, why)) {
+            Debug::LogWarning("Preferences loaded from the last good copy " + lastGood);
+            return clean;
         }
-    if (auto it = doc.find("floats"); it != doc.end() && it->is_object())
-        for (auto& [k, v] : it->items()) {
-            if (v.is_number() && std::isfinite(v.get<double>())) floats_[k] = v.get<float>();
-            else Debug::LogWarning("Preference " + k + " is not a number; ignored");
-        }
-    return true;
+        std::string aside = w.KeepAside(lastGood);
+        Debug::LogError("The last good copy " + lastGood + " " + why + "; kept aside as " +
+                        (aside.empty() ? std::string("(failed)") : aside));
+        clean = false;
+    }
+    ints_.clear();
+    floats_.clear();
+    Debug::LogError("No readable preferences; starting with empty preferences");
+    return clean;
 }
 
 int PrefsStore::GetInt(const std::string& key, int defaultValue) const {
@@ -48,6 +133,10 @@ void PrefsStore::SetInt(const std::string& key, int value) {
     Write();
 }
 void PrefsStore::SetFloat(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        Debug::LogWarning("Preference " + key + " can't be set to a non-finite number; kept as it was");
+        return;
+    }
     ints_.erase(key);
     floats_[key] = value;
     Write();
@@ -65,9 +154,10 @@ void PrefsStore::DeleteAll() {
 void PrefsStore::Write() {
     ++writes_;
     if (path_.empty()) return;
-    nlohmann::json doc = {{"ints", ints_}, {"floats", floats_}};
-    FileIO::WriteAtomic(path_, doc.dump());
+    writer().Replace(path_, Encode(), &CheckPrefsFile);
 }
+
+bool PrefsStore::Flush() { return path_.empty() || writer().Flush(); }
 
 PrefsStore& PlayerPrefs::store() {
     static PrefsStore memoryOnly;  // until the runtime gives a file-backed store

@@ -2,25 +2,44 @@
 #include <map>
 #include <string>
 
-// Named ints and floats kept in one file ("prefs.json") in the data directory, replaced
-// atomically on every change. An unreadable file is kept aside and the store starts empty.
+class DiskWriter;
+
+// Named ints and floats kept in one file ("prefs.json") in the data directory, rewritten on every
+// change. Values live in memory, so reads always see the latest change; the file is written
+// through a DiskWriter (by default one that writes before Set returns; the runtime gives one that
+// writes on a worker thread so the frame never waits for the disk). The file being replaced is
+// kept as "prefs.json.lastgood". Loading tries the file, then that copy, then starts empty; an
+// unreadable file is kept aside, never overwritten.
 class PrefsStore {
 public:
     explicit PrefsStore(std::string path = "");
-    bool Load();  // reads the file; false (logged) when it was unreadable
+    PrefsStore(std::string path, DiskWriter& writer);
+    ~PrefsStore();
+    bool Load();  // reads the file; false (logged) when a file was unreadable and kept aside
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.f) const;
     void SetInt(const std::string& key, int value);
-    void SetFloat(const std::string& key, float value);
+    void SetFloat(const std::string& key, float value);  // a non-finite value is refused (logged)
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
     const std::string& path() const { return path_; }
     int writes() const { return writes_; }
+    // Waits until the latest values are on disk; false when the disk keeps failing (logged).
+    bool Flush();
+
+    // The exact bytes of the file for the current values.
+    std::string Encode() const;
+    // Reads a file's bytes; false with the reason when it's not a whole, well-formed file.
+    static bool Decode(const std::string& bytes, std::map<std::string, int>& ints,
+                       std::map<std::string, float>& floats, std::string& why);
 
 private:
     void Write();
+    bool LoadFile(const std::string& file, std::string& why);
+    DiskWriter& writer() const;
     std::string path_;
+    DiskWriter* writer_ = nullptr;
     std::map<std::string, int> ints_;
     std::map<std::string, float> floats_;
     int writes_ = 0;

@@ -16,8 +16,9 @@
 Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     : backend_(backend),
       options_(std::move(options)),
-      prefs_(FileIO::Join(options_.dataDir, "prefs.json")),
-      saves_(options_.dataDir) {
+      diskWriter_(FileSystem::Real(), DiskWriter::Mode::Background),
+      prefs_(FileIO::Join(options_.dataDir, "prefs.json"), diskWriter_),
+      saves_(options_.dataDir, diskWriter_) {
     if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
 }
 

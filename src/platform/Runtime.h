@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Backend.h"
 #include "platform/Http.h"
+#include "platform/DiskWriter.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/RemoteConfig.h"
 #include "platform/SaveStore.h"
@@ -43,6 +44,8 @@ public:
 
     PrefsStore& prefs() { return prefs_; }
     SaveStore& saves() { return saves_; }
+    // Flush() before the app is paused or killed; the stores flush when they go.
+    DiskWriter& diskWriter() { return diskWriter_; }
     EventSystem& events() { return events_; }
     const RuntimeOptions& options() const { return options_; }
     uint32_t seed() const { return seed_; }
@@ -55,6 +58,7 @@ public:
 private:
     IBackend& backend_;
     RuntimeOptions options_;
+    DiskWriter diskWriter_;  // both stores write through it, off the main thread, in order
     PrefsStore prefs_;
     SaveStore saves_;
     EventSystem events_;

@@ -1,26 +1,52 @@
 #include "platform/SaveStore.h"
 
+#include "platform/DiskWriter.h"
 #include "platform/FileIO.h"
+#include "platform/StoreFormat.h"
 
 static const char kBom[] = "\xEF\xBB\xBF";
 
 SaveStore::SaveStore(std::string dir) : dir_(std::move(dir)) {}
+SaveStore::SaveStore(std::string dir, DiskWriter& writer) : dir_(std::move(dir)), writer_(&writer) {}
+SaveStore::~SaveStore() {
+    if (writes_) writer().Flush();
+}
+
+DiskWriter& SaveStore::writer() const { return writer_ ? *writer_ : StoreFormat::DirectWriter(); }
 
 bool SaveStore::ValidId(const std::string& id) {
     if (id.empty() || id == "." || id == "..") return false;
     for (char c : id)
         if (c == '/' || c == '\\' || c == '\0') return false;
-    return true;
+    return !DiskWriter::IsHelperName(id);
 }
 
 std::string SaveStore::PathOf(const std::string& id) const { return FileIO::Join(dir_, id); }
 
 bool SaveStore::Exists(const std::string& id) const {
-    return ValidId(id) && FileIO::Exists(PathOf(id));
+    if (!ValidId(id)) return false;
+    if (written_.count(id)) return true;
+    std::string path = PathOf(id);
+    FileSystem& fs = writer().fs();
+    return fs.Exists(path) || fs.Exists(DiskWriter::LastGoodOf(path));
 }
 
 std::string SaveStore::Encode(const json& value) {
-    return std::string(kBom) + value.dump();
+    // Text that isn't valid UTF-8 (a typed code, say) is written with replacement characters
+    // rather than failing the whole save.
+    return std::string(kBom) + value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool SaveStore::Decode(const std::string& bytes, json& out, std::string& why) {
+    if (!StoreFormat::ParseJson(bytes, out, why)) return false;
+    why = StoreFormat::CheckNumbers(out);
+    return why.empty();
+}
+
+static bool CheckSaveFile(const std::string& bytes) {
+    SaveStore::json v;
+    std::string why;
+    return SaveStore::Decode(bytes, v, why);
 }
 
 bool SaveStore::Write(const std::string& id, const json& value) {
@@ -29,35 +55,75 @@ bool SaveStore::Write(const std::string& id, const json& value) {
         return false;
     }
     ++writes_;
-    return FileIO::WriteAtomic(PathOf(id), Encode(value));
+    written_[id] = value;
+    return writer().Replace(PathOf(id), Encode(value), &CheckSaveFile);
 }
 
-std::optional<SaveStore::json> SaveStore::Read(const std::string& id) const {
+bool SaveStore::Flush() { return writer().Flush(); }
+
+bool SaveStore::LoadFile(const std::string& path, const Accept& accept, json& out, std::string& why) const {
+    std::string bytes;
+    if (int err = writer().fs().ReadAll(path, bytes)) {
+        why = "cannot be read (" + StoreFormat::ErrText(err) + ")";
+        return false;
+    }
+    if (!Decode(bytes, out, why)) return false;
+    if (out.is_null() || !accept) return true;
+    why = accept(out);
+    return why.empty();
+}
+
+std::optional<SaveStore::json> SaveStore::Read(const std::string& id) const { return ReadAccepting(id, nullptr); }
+
+std::optional<SaveStore::json> SaveStore::ReadAccepting(const std::string& id, const Accept& accept) const {
     if (!ValidId(id)) {
         Debug::LogError("Refusing to load a bad identifier: " + id);
         return std::nullopt;
     }
+    if (auto it = written_.find(id); it != written_.end()) {
+        if (it->second.is_null()) return std::nullopt;
+        if (accept) {
+            if (std::string why = accept(it->second); !why.empty()) {
+                Debug::LogError("Save entry " + id + " " + why + "; using the default");
+                return std::nullopt;
+            }
+        }
+        return it->second;
+    }
+    // Nothing written in this run, so the writer isn't touching these files.
+    DiskWriter& w = writer();
+    FileSystem& fs = w.fs();
     std::string path = PathOf(id);
-    std::string bytes;
-    if (!FileIO::Exists(path)) {
+    std::string lastGood = DiskWriter::LastGoodOf(path);
+    json value;
+    std::string why;
+    if (fs.Exists(path)) {
+        if (LoadFile(path, accept, value, why)) {
+            if (value.is_null()) return std::nullopt;
+            return value;
+        }
+        std::string aside = w.KeepAside(path);
+        Debug::LogError("Save entry " + id + " " + why + "; kept aside as " +
+                        (aside.empty() ? std::string("(failed)") : aside) + "; trying the last good copy");
+    } else if (fs.Exists(lastGood)) {
+        Debug::LogWarning("Save entry " + id + " does not exist; trying the last good copy");
+    } else {
         Debug::LogWarning("Save entry " + id + " does not exist; using the default");
         return std::nullopt;
     }
-    if (!FileIO::ReadAll(path, bytes)) {
-        Debug::LogError("Save entry " + id + " cannot be read; using the default");
+    if (!fs.Exists(lastGood)) {
+        Debug::LogError("Save entry " + id + " has no last good copy; using the default");
         return std::nullopt;
     }
-    std::string_view body(bytes);
-    if (body.substr(0, 3) == std::string_view(kBom, 3)) body.remove_prefix(3);
-    json value = json::parse(body.begin(), body.end(), nullptr, false);
-    if (value.is_discarded()) {
-        std::string aside = FileIO::KeepAside(path);
-        Debug::LogError("Save entry " + id + " is not valid JSON; kept aside as " +
-                        (aside.empty() ? std::string("(failed)") : aside) + "; using the default");
-        return std::nullopt;
+    if (LoadFile(lastGood, accept, value, why)) {
+        Debug::LogWarning("Save entry " + id + " loaded from the last good copy");
+        if (value.is_null()) return std::nullopt;
+        return value;
     }
-    if (value.is_null()) return std::nullopt;
-    return value;
+    std::string aside = w.KeepAside(lastGood);
+    Debug::LogError("The last good copy of save entry " + id + " " + why + "; kept aside as " +
+                    (aside.empty() ? std::string("(failed)") : aside) + "; using the default");
+    return std::nullopt;
 }
 
 SaveStore& SaveSystem::store() {

@@ -1,51 +1,86 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "platform/Log.h"
 
+class DiskWriter;
+
 // The object save store: one file per identifier in the data directory, named exactly by the
 // identifier, holding compact JSON that starts with a UTF-8 byte-order mark. Members keep the
 // order they were written in (ordered_json).
+//
+// Never losing a save:
+// - Writes go through a DiskWriter (atomic and durable; by default before Write returns, in the
+//   game on a worker thread). What was written is kept in memory, so a read always sees the
+//   latest write even while the disk is behind or failing.
+// - The file being replaced is kept as "<id>.lastgood". Loading tries the file, then that copy,
+//   then the caller's default, with a log line at each step. A file that doesn't load (not JSON,
+//   nested absurdly deep, a number beyond 32 bits, or not the shape the caller asks for) is kept
+//   aside as "<id>.corrupt-N", never overwritten.
+// - Identifiers can't contain '/', '\' or NUL, and can't use the helper names (".lastgood",
+//   ".tmp-", ".corrupt-").
 class SaveStore {
 public:
     using json = nlohmann::ordered_json;
     explicit SaveStore(std::string dir = "");
+    SaveStore(std::string dir, DiskWriter& writer);
+    ~SaveStore();
 
+    // A loadable copy may exist: the file, its last-good copy, or a write made in this run.
     bool Exists(const std::string& id) const;
-    // Replaces the file atomically. False (logged) on failure.
+    // Replaces the file atomically. False (logged) when the identifier is refused or, with a
+    // writer that writes at once, when the disk failed; the value is kept in memory either way.
     bool Write(const std::string& id, const json& value);
-    // The stored value; none for a missing file (warning), JSON null, or an unreadable file
-    // (error; the file is kept aside so it's never silently overwritten).
+    // The stored value; none for a missing file (warning), JSON null, or a file that can't be
+    // loaded from either copy (error).
     std::optional<json> Read(const std::string& id) const;
 
-    // Typed forms. A value that doesn't fit T gives the default and an error line.
+    // Typed forms. A value that doesn't fit T counts as a damaged file (see above); with nothing
+    // usable the default comes back and an error is logged.
     template <class T>
     T Load(const std::string& id, T defaultValue) const {
-        auto v = Read(id);
-        if (!v) return defaultValue;
-        try {
-            return v->get<T>();
-        } catch (const std::exception& e) {
-            Debug::LogError("Save entry " + id + " has the wrong shape: " + e.what());
-            return defaultValue;
-        }
+        std::optional<T> out;
+        ReadAccepting(id, [&](const json& v) -> std::string {
+            try {
+                out = v.get<T>();
+                return "";
+            } catch (const std::exception& e) {
+                return std::string("has the wrong shape (") + e.what() + ")";
+            }
+        });
+        return out ? std::move(*out) : std::move(defaultValue);
     }
     template <class T>
     bool Save(const std::string& id, const T& value) {
         return Write(id, json(value));
     }
 
+    // Waits until every write is on disk; false when the disk keeps failing (logged).
+    bool Flush();
+
     const std::string& dir() const { return dir_; }
     std::string PathOf(const std::string& id) const;
     // The exact bytes written for a value (mark + compact JSON).
     static std::string Encode(const json& value);
+    // True when the bytes load as a save entry (mark optional, JSON, numbers within 32 bits).
+    static bool Decode(const std::string& bytes, json& out, std::string& why);
     int writes() const { return writes_; }
 
 private:
+    // "" accepts the value; otherwise the reason it can't be used.
+    using Accept = std::function<std::string(const json&)>;
+    std::optional<json> ReadAccepting(const std::string& id, const Accept& accept) const;
+    // Loads one file: 1 = value (or null) in `out`, 0 = unusable (reason in `why`).
+    bool LoadFile(const std::string& path, const Accept& accept, json& out, std::string& why) const;
     static bool ValidId(const std::string& id);
+    DiskWriter& writer() const;
     std::string dir_;
+    DiskWriter* writer_ = nullptr;
+    std::map<std::string, json> written_;  // every value written in this run
     int writes_ = 0;
 };
 

@@ -1,0 +1,89 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/FileSystem.h"
+
+// Puts whole files on disk so that a crash, a power cut or a failing disk leaves either the old
+// or the new complete file, never a torn one:
+//   temp file in the same folder -> write -> sync -> close -> the file being replaced becomes the
+//   "<path>.lastgood" copy (hard link) -> rename the temp over the file -> sync the folder.
+// A file that isn't loadable is never replaced silently: it's kept aside as "<path>.corrupt-N".
+//
+// Background mode does this on one worker thread, so the frame never waits for the disk. Files
+// reach the disk in the order they were queued (the folder is synced after every rename, so a
+// power cut can't keep a later file and lose an earlier one); a file queued again while its
+// previous copy is still the newest waiting one just replaces that copy. A failed file stays at
+// the head of the queue and is retried with a growing pause; everything queued after it waits.
+// Immediate mode does the same work before Replace returns (tools, tests, simple programs).
+class DiskWriter {
+public:
+    enum class Mode { Immediate, Background };
+    // True when the bytes are a file the owner can load (used before keeping a last-good copy).
+    using Check = bool (*)(const std::string& bytes);
+
+    explicit DiskWriter(FileSystem& fs = FileSystem::Real(), Mode mode = Mode::Immediate);
+    ~DiskWriter();  // writes out what is still queued
+    DiskWriter(const DiskWriter&) = delete;
+    DiskWriter& operator=(const DiskWriter&) = delete;
+
+    // Queues `bytes` as the new content of `path`. Immediate mode: true when it (and everything
+    // queued before it) is on disk. Background mode: always true; failures are logged.
+    bool Replace(const std::string& path, std::string bytes, Check check);
+    // Waits until everything queued so far has been tried; true when all of it is on disk.
+    bool Flush();
+    // Files queued but not yet on disk.
+    size_t pending() const;
+
+    FileSystem& fs() { return fs_; }
+    Mode mode() const { return mode_; }
+
+    // Moves an unloadable file out of the way as "<path>.corrupt-N"; the new name or "".
+    std::string KeepAside(const std::string& path);
+    // Deletes temp files left by earlier runs that died mid-write (other process ids).
+    void RemoveStaleTemps(const std::string& dir);
+    static std::string LastGoodOf(const std::string& path) { return path + ".lastgood"; }
+    // True for the names this writer makes beside a file (temps, last-good and kept-aside copies).
+    static bool IsHelperName(const std::string& name);
+
+    struct Stats {
+        int64_t queued = 0, written = 0, merged = 0, failedTries = 0, keptAside = 0, lastGoodKept = 0, lost = 0;
+    };
+    Stats stats() const;
+    // Runs on the writing thread after each file is on disk (crash tests report progress here).
+    void OnDurable(std::function<void(const std::string& path, const std::string& bytes)> hook);
+
+private:
+    struct Job {
+        std::string path, bytes;
+        Check check = nullptr;
+        int failedTries = 0;
+        uint64_t lastTry = 0;  // value of attempts_ after its last failed try
+    };
+    // One durable replacement. 0 or errno; `step` names the call that failed.
+    int ReplaceNow(const Job& job, const char*& step);
+    int PromoteToLastGood(const std::string& path);
+    // Runs the job at the head of the queue; called with the lock held, releases it meanwhile.
+    bool RunHead(std::unique_lock<std::mutex>& lock);
+    void Enqueue(const std::string& path, std::string bytes, Check check);
+    void WorkerLoop();
+
+    FileSystem& fs_;
+    const Mode mode_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, progress_;
+    std::deque<Job> queue_;
+    bool headBusy_ = false, stop_ = false, retryNow_ = false;
+    uint64_t attempts_ = 0;  // finished tries, for Flush
+    std::map<std::string, bool> ours_;  // files whose current content this writer put there
+    Stats stats_;
+    std::function<void(const std::string&, const std::string&)> onDurable_;
+    std::thread worker_;
+    bool behindLogged_ = false;
+};

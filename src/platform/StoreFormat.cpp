@@ -1,0 +1,85 @@
+#include "platform/StoreFormat.h"
+
+#include <climits>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/DiskWriter.h"
+
+namespace StoreFormat {
+
+DiskWriter& DirectWriter() {
+    static DiskWriter direct(FileSystem::Real(), DiskWriter::Mode::Immediate);
+    return direct;
+}
+
+std::string ErrText(int err) { return std::generic_category().message(err); }
+
+static bool TooDeep(std::string_view s) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : s) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') --depth;
+    }
+    return false;
+}
+
+template <class Json>
+static bool Parse(const std::string& bytes, Json& out, std::string& why) {
+    std::string_view body(bytes);
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        why = "is empty";
+        return false;
+    }
+    if (TooDeep(body)) {
+        why = "is nested too deeply";
+        return false;
+    }
+    out = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (out.is_discarded()) {
+        why = "is not valid JSON";
+        return false;
+    }
+    return true;
+}
+
+bool ParseJson(const std::string& bytes, nlohmann::json& out, std::string& why) { return Parse(bytes, out, why); }
+bool ParseJson(const std::string& bytes, nlohmann::ordered_json& out, std::string& why) {
+    return Parse(bytes, out, why);
+}
+
+std::string CheckNumbers(const nlohmann::ordered_json& value) {
+    std::vector<const nlohmann::ordered_json*> todo{&value};
+    while (!todo.empty()) {
+        const nlohmann::ordered_json* v = todo.back();
+        todo.pop_back();
+        bool fits = true;
+        if (v->is_number_float()) {
+            double d = v->get<double>();
+            fits = std::isfinite(d) && d >= INT_MIN && d <= INT_MAX;
+        } else if (v->is_number_unsigned()) {
+            fits = v->get<uint64_t>() <= INT_MAX;
+        } else if (v->is_number_integer()) {
+            int64_t i = v->get<int64_t>();
+            fits = i >= INT_MIN && i <= INT_MAX;
+        } else if (v->is_structured()) {
+            for (const auto& child : *v) todo.push_back(&child);
+        }
+        if (!fits) return "holds the number " + v->dump() + ", out of range";
+    }
+    return "";
+}
+
+}  // namespace StoreFormat
