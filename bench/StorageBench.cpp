@@ -119,4 +119,4 @@ BENCHMARK_CAPTURE(Sale, worker_thread, DiskWriter::Mode::Background)->Unit(bench
 BENCHMARK(ReadBack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DurableReplaceInMemory)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+

@@ -130,7 +130,13 @@ TEST(StorageFaults, FullDiskWithWorkerKeepsEverythingUntilThereIsRoom) {
     EXPECT_FALSE(disk.writer->Flush());
     EXPECT_EQ(MoneyOnDisk(disk), 1);
     EXPECT_EQ(OnDisk(disk, "Grid"), GridValue(1));
-    EXPECT_GE(cap.Count("Cannot save /data/prefs.json (create): No space left on device; the change is kept in memory and will be written again"), 1);
+    // Whichever file was at the head when the disk filled says so, once.
+    int reported = 0;
+    for (const LogLine& l : cap.lines())
+        reported += l.level == LogLevel::Error && l.text.rfind("Cannot save /data/", 0) == 0 &&
+                    l.text.find("(create): No space left on device; the change is kept in memory and will be written "
+                                "again") != std::string::npos;
+    EXPECT_EQ(reported, 1);
     // However long it lasts, the queue stays small.
     EXPECT_LE(disk.writer->pending(), 65u);
     disk.faulty.Heal();
