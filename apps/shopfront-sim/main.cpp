@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "customers/CustomersReport.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
         r["warnings"] = Debug::WarningCount();
         r["errors"] = Debug::ErrorCount();
         r["dataDir"] = dataDir;
+        AddCustomersReport(r);
         return r;
     };
     auto writeReport = [&](const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "customers/AIController.h"
+#include "customers/CustomerStats.h"
 #include "customers/PopularityController.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
@@ -213,6 +214,7 @@ void AI::ReachedPoint() {
             float u = Random::value();
             int32_t chance = PopularityController::instance ? PopularityController::instance->chanceForBuying : 0;
             if (u < static_cast<float>(chance) / 100.f) {
+                ++CustomerStats::run().customersEntered;
                 state = ActualState::GoInShop;
                 GoInShop();
             } else {
@@ -269,6 +271,7 @@ void AI::WantRandomItem() {
             if (unlocked.empty()) {
                 // Nothing to wish for: leave rather than pick from an empty list.
                 Debug::LogWarning("No unlocked product to wish for");
+                ++CustomerStats::run().failedWishes;
                 state = ActualState::GoAwayInShop;
                 return;
             }
@@ -281,6 +284,7 @@ void AI::WantRandomItem() {
         if (!wantedTable) {
             ShowBubbleWrong(IconOf(wantedItem));
             Debug::Log("Nie je tu stôl?");
+            ++CustomerStats::run().failedWishes;
             state = ActualState::GoAwayInShop;
             return;
         }
@@ -288,6 +292,7 @@ void AI::WantRandomItem() {
         ShowBubble(IconOf(wantedItem));
         return;
     }
+    ++CustomerStats::run().failedWishes;
     state = ActualState::GoAwayInShop;
 }
 
@@ -337,6 +342,7 @@ void AI::CheckForTablePosChange() {
         wantedTable = FindTableWithItem(wantedItem);
         if (!wantedTable) {
             Debug::Log("neexistuje náhradný stôl");
+            ++CustomerStats::run().failedWishes;
             state = ActualState::GoAwayInShop;
             return;
         }
@@ -383,6 +389,7 @@ void AI::TakeProduct() {
     if (!wantedTable || !wantedTable->activeSelf()) {
         Debug::Log("Zmizol stôl?");
         ShowBubbleQuestionMark(KindIcon(wantedTable, wantedItem));
+        ++CustomerStats::run().failedWishes;
         state = ActualState::GoAwayInShop;
         return;
     }
@@ -394,10 +401,12 @@ void AI::TakeProduct() {
         }
         Debug::Log("0 produktov");
         ShowBubbleQuestionMark(IconOf(wantedItem));
+        ++CustomerStats::run().failedWishes;
         state = ActualState::GoAwayInShop;
         return;
     }
     ShowBubbleWrong(IconOf(wantedItem));
+    ++CustomerStats::run().failedWishes;
     state = ActualState::GoAwayInShop;
 }
 
@@ -412,9 +421,12 @@ void AI::PlayedBuyingAnimation() {
     if (TableComponnent* tc = TableOf(wantedTable)) sold = tc->SellItem();
     if (!sold) {
         ShowBubbleWrong(IconOf(wantedItem));
+        ++CustomerStats::run().failedWishes;
         state = ActualState::GoAwayInShop;
         return;
     }
+    ++CustomerStats::run().purchases;
+    if (boughtItems == 1) ++CustomerStats::run().secondPurchases;
     ShowBubbleCorrect(IconOf(wantedItem));
 #ifdef SHOPFRONT_HAS_STOCKING_PANEL
     if (EditSetProducts::instance) EditSetProducts::instance->SetRefill();

@@ -1,6 +1,7 @@
 #include "customers/AIController.h"
 
 #include "customers/AI.h"
+#include "customers/CustomerStats.h"
 #include "customers/ObjectPooler.h"
 #include "customers/PopularityController.h"
 #include "platform/Random.h"
@@ -27,6 +28,7 @@ void AIController::SpawnAI() {
     if (!customer) return;
     customer->transform().SetParent(AIParent ? &AIParent->transform() : nullptr, true);
     customer->transform().localEulerAngles = {270, 0, 0};
+    ++CustomerStats::run().customersSpawned;
     if (AI* ai = customer->GetComponent<AI>()) ai->SetStart();
 }
 

@@ -3,6 +3,7 @@
 #include "ShopFixture.h"
 #include "content/ContentStore.h"
 #include "customers/CustomerFigure.h"
+#include "customers/CustomerStats.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
 #include "scene/CustomersBuilder.h"
@@ -102,6 +103,7 @@ TEST(CustomersScene, CustomerFromThePoolArrivesBuysAndMoneyRises) {
     parts.popularity->spawningRate = 4;
     shop.wallet->money = 0;
     TableComponnent* table = shop.Table(2, 1, shop.shelf, shop.apple, 5);
+    CustomerStats::Reset();
     LogCapture log;
     int frames = 0;
     while (table->actualProducts == 5 && frames < 60 * 90) {
@@ -111,6 +113,11 @@ TEST(CustomersScene, CustomerFromThePoolArrivesBuysAndMoneyRises) {
     EXPECT_LT(table->actualProducts, 5);
     EXPECT_GE(shop.wallet->money, MoneyController::GetPrice(shop.apple->price));
     EXPECT_FALSE(log.Contains("Animation event has no receiver: PlayedBuyingAnimation"));
+    const CustomerStats& stats = CustomerStats::run();
+    EXPECT_GE(stats.customersSpawned, 1);
+    EXPECT_GE(stats.customersEntered, 1);
+    EXPECT_EQ(stats.purchases, 5 - table->actualProducts);
+    EXPECT_EQ(stats.secondPurchases, 0);
     // Customers came from the pool and stay under the customers' parent.
     EXPECT_GE(parts.AIParent->children().size(), 1u);
     for (auto& ch : parts.AIParent->children()) EXPECT_NE(ch->GetComponent<AI>(), nullptr);
