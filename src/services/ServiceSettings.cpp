@@ -6,6 +6,8 @@
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
+#include "services/AnalyticsClient.h"
+#include "services/HttpRemoteConfig.h"
 
 const std::vector<ServiceSettings::Entry>& ServiceSettings::entries() {
     static const std::vector<Entry> list = {
@@ -98,4 +100,12 @@ const char* ServiceSettingsUsage() {
            "  --fps                    frame-time readout\n"
            "  (environment: SHOPFRONT_PROMO_URL, SHOPFRONT_REMOTE_CONFIG_URL, SHOPFRONT_STORE_URL,\n"
            "   SHOPFRONT_CHANNEL_URL, SHOPFRONT_ANALYTICS_URL, SHOPFRONT_FPS=1)\n";
+}
+
+std::unique_ptr<IRemoteConfig> MakeRemoteConfig(const ServiceSettings& s, const std::string& dataDir) {
+    return std::make_unique<HttpRemoteConfig>(s.remoteConfigUrl, FileIO::Join(dataDir, "remote-config.json"));
+}
+
+std::unique_ptr<IAnalytics> MakeAnalytics(const ServiceSettings& s, const std::string& dataDir) {
+    return std::make_unique<AnalyticsClient>(FileIO::Join(dataDir, "analytics-queue.jsonl"), s.analyticsUrl);
 }

@@ -43,3 +43,11 @@ ServiceSettings LoadServiceSettings(int argc, char** argv, const std::string& as
 
 // Usage lines for the options above, for a program's --help.
 const char* ServiceSettingsUsage();
+
+class IRemoteConfig;
+class IAnalytics;
+#include <memory>
+// The real clients for a run, from its settings: the remote settings (cache file
+// "remote-config.json" in the data folder) and the analytics queue ("analytics-queue.jsonl").
+std::unique_ptr<IRemoteConfig> MakeRemoteConfig(const ServiceSettings& s, const std::string& dataDir);
+std::unique_ptr<IAnalytics> MakeAnalytics(const ServiceSettings& s, const std::string& dataDir);

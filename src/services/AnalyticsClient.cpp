@@ -1,0 +1,147 @@
+#include "services/AnalyticsClient.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/FileIO.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+namespace {
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+}  // namespace
+
+AnalyticsClient::AnalyticsClient(std::string queuePath, std::string endpoint)
+    : path_(std::move(queuePath)), endpoint_(std::move(endpoint)) {
+    lastFlush_ = Now();
+    Load();
+}
+
+AnalyticsClient::~AnalyticsClient() {
+    *alive_ = false;
+    if (worker_.joinable()) worker_.join();
+}
+
+void AnalyticsClient::Load() {
+    std::string text;
+    if (path_.empty() || !FileIO::Exists(path_) || !FileIO::ReadAll(path_, text)) return;
+    std::istringstream in(text);
+    std::string line;
+    int bad = 0;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        auto e = nlohmann::json::parse(line, nullptr, false);
+        if (e.is_discarded() || !e.is_object() || !e.contains("name")) {
+            ++bad;
+            continue;
+        }
+        queue_.push_back(line);
+    }
+    if (bad) Debug::LogWarning("Analytics queue had " + std::to_string(bad) + " unreadable lines; they were dropped");
+    while (queue_.size() > maxQueued) queue_.pop_front();
+    if (bad) Rewrite();
+}
+
+void AnalyticsClient::Rewrite() {
+    if (path_.empty()) return;
+    std::string bytes;
+    for (auto& l : queue_) bytes += l + "\n";
+    FileIO::WriteAtomic(path_, bytes);
+}
+
+void AnalyticsClient::Append(const std::string& line) {
+    if (path_.empty()) return;
+    std::ofstream out(path_, std::ios::app | std::ios::binary);
+    out << line << "\n";
+    if (!out) Debug::LogWarning("Analytics event could not be written to " + path_);
+}
+
+void AnalyticsClient::CustomEvent(const std::string& name, const std::map<std::string, std::string>& parameters) {
+    nlohmann::json e;
+    e["name"] = name;
+    e["parameters"] = parameters;
+    e["time"] = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::string line = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    queue_.push_back(line);
+    if (queue_.size() > maxQueued) {
+        queue_.pop_front();
+        Rewrite();
+    } else {
+        Append(line);
+    }
+    MaybeFlush();
+}
+
+void AnalyticsClient::MaybeFlush() {
+    if (endpoint_.empty() || sending_ || queue_.empty()) return;
+    if (queue_.size() >= batchSize || Now() - lastFlush_ >= flushSeconds) Flush();
+}
+
+void AnalyticsClient::Flush() {
+    if (endpoint_.empty() || sending_ || queue_.empty()) return;
+    if (worker_.joinable()) worker_.join();  // the last one has finished: it posted its result
+    size_t count = std::min(batchSize, queue_.size());
+    std::string body = "{\"events\":[";
+    for (size_t i = 0; i < count; ++i) body += (i ? "," : "") + queue_[i];
+    body += "]}";
+    sending_ = true;
+    lastFlush_ = Now();
+    std::weak_ptr<bool> alive = alive_;
+    worker_ = std::thread([this, alive, count, body = std::move(body), url = endpoint_, send = sender,
+                           c = connectTimeoutMs, t = totalTimeoutMs] {
+        bool ok = send(url, body, c, t);
+        MainThread::Post([this, alive, count, ok] {
+            if (auto a = alive.lock(); a && *a) Sent(count, ok);
+        });
+    });
+}
+
+void AnalyticsClient::Sent(size_t count, bool ok) {
+    sending_ = false;
+    if (!ok) {
+        Debug::LogWarning("Analytics batch was not accepted; kept for later");
+        return;
+    }
+    for (size_t i = 0; i < count && !queue_.empty(); ++i) queue_.pop_front();
+    Rewrite();
+    Flush();  // work through a backlog while the server takes it
+}
+
+bool AnalyticsClient::CurlPost(const std::string& url, const std::string& body, long connectMs, long totalMs) {
+    static std::once_flag init;
+    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (!curl) return false;
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+#endif
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return code == CURLE_OK && status >= 200 && status < 300;
+}

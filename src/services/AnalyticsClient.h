@@ -1,0 +1,51 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/Analytics.h"
+
+// Analytics events kept in a queue file in the data folder (one JSON object a line), so none is
+// lost between runs. With an endpoint set, the queue is posted in batches as a JSON object
+// {"events":[...]}; a batch leaves the queue only once the server took it (2xx).
+class AnalyticsClient : public IAnalytics {
+public:
+    AnalyticsClient(std::string queuePath, std::string endpoint);
+    ~AnalyticsClient() override;
+
+    void CustomEvent(const std::string& name, const std::map<std::string, std::string>& parameters = {}) override;
+
+    // Posts the oldest batch now if nothing is in flight.
+    void Flush();
+    size_t queued() const { return queue_.size(); }
+    bool sending() const { return sending_; }
+
+    size_t batchSize = 20;           // events per post
+    double flushSeconds = 30;        // a smaller batch goes out after this long
+    size_t maxQueued = 5000;         // the oldest are dropped beyond this
+    long connectTimeoutMs = 5000;
+    long totalTimeoutMs = 10000;
+
+    // The sender posts a body and reports whether the server took it; it runs on a worker
+    // thread. Tests may replace it.
+    using Sender = std::function<bool(const std::string& url, const std::string& body, long connectMs, long totalMs)>;
+    Sender sender = &AnalyticsClient::CurlPost;
+    static bool CurlPost(const std::string& url, const std::string& body, long connectMs, long totalMs);
+
+private:
+    void Load();
+    void Rewrite();
+    void Append(const std::string& line);
+    void MaybeFlush();
+    void Sent(size_t count, bool ok);
+
+    std::string path_, endpoint_;
+    std::deque<std::string> queue_;  // serialized events, oldest first
+    bool sending_ = false;
+    double lastFlush_ = 0;
+    std::thread worker_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,77 @@
+#include "services/HttpRemoteConfig.h"
+
+#include <memory>
+
+#include "platform/FileIO.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+HttpRemoteConfig::HttpRemoteConfig(std::string url, std::string cachePath, nlohmann::json defaults)
+    : url_(std::move(url)), cachePath_(std::move(cachePath)), defaults_(std::move(defaults)) {
+    if (!defaults_.is_object()) defaults_ = nlohmann::json::object();
+    values_ = defaults_;
+}
+
+bool HttpRemoteConfig::ParseDocument(const std::string& body, nlohmann::json& out, const std::string& what) {
+    auto doc = nlohmann::json::parse(body, nullptr, false);
+    if (doc.is_discarded()) {
+        Debug::LogWarning("Remote settings " + what + " is not valid JSON; ignored");
+        return false;
+    }
+    if (!doc.is_object()) {
+        Debug::LogWarning("Remote settings " + what + " is not a JSON object; ignored");
+        return false;
+    }
+    out = std::move(doc);
+    return true;
+}
+
+void HttpRemoteConfig::FetchConfigs(std::function<void(ConfigOrigin)> done) {
+    IHttpClient* http = Http::client();
+    if (url_.empty() || !http) {
+        if (url_.empty()) Debug::Log("Remote settings are off: no address is set; using built-in values");
+        else Debug::LogWarning("Remote settings not fetched: no web client");
+        values_ = defaults_;
+        origin_ = ConfigOrigin::Default;
+        // Answered on a later frame, as a real fetch would be.
+        std::weak_ptr<bool> alive = alive_;
+        MainThread::Post([this, alive, done = std::move(done)] {
+            if (alive.lock() && done) done(origin_);
+        });
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    http->Get(url_, httpOptions, [this, alive, done = std::move(done)](HttpResponse r) {
+        if (alive.lock()) Finish(r, done);  // a reply after the run ended goes nowhere
+    });
+}
+
+void HttpRemoteConfig::Finish(const HttpResponse& r, const std::function<void(ConfigOrigin)>& done) {
+    nlohmann::json doc;
+    if (!r.ok) {
+        Debug::LogWarning("Remote settings fetch failed: " + r.error);
+        UseFallback();
+    } else if (!ParseDocument(r.body, doc, "reply")) {
+        UseFallback();
+    } else {
+        values_ = std::move(doc);
+        origin_ = ConfigOrigin::Remote;
+        if (!cachePath_.empty() && !FileIO::WriteAtomic(cachePath_, values_.dump()))
+            Debug::LogWarning("Remote settings could not be kept for the next run");
+    }
+    if (done) done(origin_);
+}
+
+void HttpRemoteConfig::UseFallback() {
+    std::string text;
+    nlohmann::json doc;
+    if (!cachePath_.empty() && FileIO::Exists(cachePath_)) {
+        if (FileIO::ReadAll(cachePath_, text) && ParseDocument(text, doc, "cache " + cachePath_)) {
+            values_ = std::move(doc);
+            origin_ = ConfigOrigin::Cached;
+            return;
+        }
+    }
+    values_ = defaults_;
+    origin_ = ConfigOrigin::Default;
+}
