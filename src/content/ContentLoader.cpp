@@ -802,6 +802,8 @@ void ContentLoader::LoadScene(const json& doc) {
     s.wrongSprite = SpriteField(templates, "wrongSprite");
     s.questionMarkSprite = SpriteField(templates, "questionMarkSprite");
     s.questionmarkSprite = SpriteField(templates, "questionmarkSprite");
+    s.streetSprite = SpriteField(templates, "streetSprite");
+    s.sidewalkSprite = SpriteField(templates, "sidewalkSprite");
 
     const json& ui = section("ui");
     s.tableContentHeight = Float(ui, "tableContentHeight", s.tableContentHeight);
@@ -811,6 +813,8 @@ void ContentLoader::LoadScene(const json& doc) {
     s.colorUnlocked = ColorValue(ui, "colorUnlocked", s.colorUnlocked);
     s.carouselSpeed = Float(ui, "carouselSpeed", s.carouselSpeed);
     s.productButtons = Int(ui, "productButtons", s.productButtons);
+    s.logoSprite = SpriteField(ui, "logoSprite");
+    s.adCardSprite = SpriteField(ui, "adCardSprite");
 
     const json& sound = section("sound");
     s.musicVolume = Float(sound, "music", s.musicVolume);

@@ -69,6 +69,8 @@ struct SceneSettings {
     SpriteRef wrongSprite = nullptr;
     SpriteRef questionMarkSprite = nullptr;
     SpriteRef questionmarkSprite = nullptr;  // the wish shown when the shop has no table at all
+    SpriteRef streetSprite = nullptr;    // road tile below the shops
+    SpriteRef sidewalkSprite = nullptr;  // pavement tile between the road and the shop front
 
     // Interface.
     float tableContentHeight = 325;   // shop window row
@@ -78,6 +80,8 @@ struct SceneSettings {
     Color colorUnlocked = Color::white();
     float carouselSpeed = 8;
     int32_t productButtons = 6;  // product buttons of the stocking panel
+    SpriteRef logoSprite = nullptr;    // loading screen
+    SpriteRef adCardSprite = nullptr;  // background of the in-house video ad
 
     // Sound.
     float musicVolume = 0.4f;

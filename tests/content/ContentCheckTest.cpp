@@ -83,6 +83,11 @@ TEST(ShippedContent, HasTheCatalogueTheGameIsBuiltFor) {
     EXPECT_TRUE(sprites.Find("ui_panel")->sliced());
     EXPECT_TRUE(sprites.Find("ui_button")->sliced());
     for (const auto& clip : store.SoundClips()) EXPECT_FALSE(store.SoundPath(clip).empty()) << clip;
+    const SceneSettings& s = store.settings();
+    for (SpriteRef ref : {s.gridSprite, s.coinSprite, s.bubbleSprite, s.correctSprite, s.wrongSprite, s.questionMarkSprite,
+                          s.questionmarkSprite, s.streetSprite, s.sidewalkSprite, s.logoSprite, s.adCardSprite,
+                          s.moneySprite, s.keySprite, s.btcSprite})
+        EXPECT_NE(ref, nullptr);
 }
 
 TEST(ShippedContent, RecordsAreLinkedAndResolved) {
