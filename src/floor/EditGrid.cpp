@@ -218,13 +218,13 @@ void EditGrid::SellItem() {
     if (Links::TutorialRuns()) return;
     CancelEditMode();
     if (CreateGrid::instance) CreateGrid::instance->SellItem(x, y);
-    SaveLinks::Call(SaveLinks::setPularityPoints);
+    SaveLinks::SetPularityPoints();
 }
 
 void EditGrid::SellDecor() {
     CancelEditMode();
     if (CreateGrid::instance) CreateGrid::instance->SellDecor(x, y);
-    SaveLinks::Call(SaveLinks::setPularityPoints);
+    SaveLinks::SetPularityPoints();
 }
 
 void EditGrid::ScaleMoveModeGroups(float s) {
@@ -247,7 +247,7 @@ void EditGrid::MoveItem() {
     if (UIController::instance) UIController::instance->ShowMoveMode();
     if (CreateGrid::instance) CreateGrid::instance->HideOrShowGridSprites(true);
     MoveMode = true;
-    SaveLinks::Call(SaveLinks::hideStopAI);
+    SaveLinks::HideStopAI();
 }
 
 void EditGrid::cancel0() {
@@ -269,7 +269,7 @@ void EditGrid::cancel2() {
 }
 
 void EditGrid::cancel22() {
-    SaveLinks::Call(SaveLinks::showStartAI);
+    SaveLinks::ShowStartAI();
     SaveFloor();
 }
 
@@ -288,7 +288,7 @@ void EditGrid::CancelMoveModeButton() {
     if (UIController::instance) UIController::instance->HideMoveMode();
     ScaleMoveModeGroups(1);
     if (moneyLabel) moneyLabel->SetActive(true);
-    SaveLinks::Call(SaveLinks::showStartAI);
+    SaveLinks::ShowStartAI();
     SaveFloor();
 }
 
@@ -303,6 +303,6 @@ void EditGrid::CancelMoveMode() {
     if (moneyLabel) moneyLabel->SetActive(true);
     if (bitcoinLabel) bitcoinLabel->SetActive(true);
     Debug::Log("2");
-    SaveLinks::Call(SaveLinks::showStartAI);
+    SaveLinks::ShowStartAI();
     SaveFloor();
 }

@@ -86,7 +86,7 @@ void EditSetProducts::SaveFloor() {
 
 void EditSetProducts::SetProducts(TableComponnent* tableObj) {
     Links::Call(Links::checkIntersticial);
-    SaveLinks::Call(SaveLinks::setPularityPoints);
+    SaveLinks::SetPularityPoints();
     if (tableGO) tableGO->SetActive(true);
     if (decorGO) decorGO->SetActive(false);
     tableComp = tableObj;

@@ -139,7 +139,7 @@ void SaveController::Load() {
         LoadMoney();
         LoadPopularity();
         LoadProgress();
-        SaveLinks::Call(SaveLinks::setPularityPoints);
+        SaveLinks::SetPularityPoints();
     }
     canSave = true;
     CheckVersion();

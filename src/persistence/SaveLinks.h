@@ -50,6 +50,11 @@ struct SaveLinks {
         if (f) f();
     }
 
+    // A wired link wins; otherwise the live controller of that part, when there is one.
+    static void SetPularityPoints();
+    static void HideStopAI();
+    static void ShowStartAI();
+
     static void ResetAll() {
         lootProgress = nullptr;
         setLootProgress = nullptr;

@@ -67,7 +67,9 @@ void ScrollController::ResetChilds() {
     SetChilds();
     index = 0;
     if (childs.empty()) return;
-    pos = WorldY(center) - WorldY(childs[0]);
+    // Offset from the list's own position, as in SetActualPos, so the first child lands on the
+    // marker wherever the list sits on screen.
+    pos = WorldY(center) - WorldY(childs[0]) + WorldY(parentContent);
     SetWorldY(parentContent, pos);
 }
 

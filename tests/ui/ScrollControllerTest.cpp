@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "floor/ItemButton.h"
+#include "platform/Scene.h"
+#include "platform/Screen.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "scene/SceneBuilder.h"
+#include "ui/ScrollController.h"
+
+namespace {
+
+// A wheel on a 1080x1920 canvas: the marker and the list's origin at the same height, buttons
+// stacked downwards at the given offsets.
+struct Wheel {
+    std::unique_ptr<Scene> scene;
+    ScrollController* scroll = nullptr;
+    GameObject* content = nullptr;
+    GameObject* marker = nullptr;
+    GameObject* block = nullptr;
+    std::vector<GameObject*> buttons;
+
+    explicit Wheel(const std::vector<float>& offsets) {
+        Screen::width = 1080;
+        Screen::height = 1920;
+        Time::Reset();
+        scene = std::make_unique<Scene>(1, "wheel");
+        Scene::SetCurrent(scene.get());
+        GameObject* canvas = Build::Canvas(*scene, "Canvas");
+        GameObject* view = Build::Rect(canvas, "View", {0.5f, 0.5f}, {0, 0}, {400, 800});
+        content = Build::Rect(view, "Content", {0.5f, 0.5f}, {0, 0}, {300, 300});
+        marker = Build::Rect(view, "Center", {0.5f, 0.5f}, {0, 0}, {10, 10});
+        block = Build::Rect(view, "Block", {0.5f, 0.5f}, {0, 0}, {10, 10});
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            GameObject* b = Build::Rect(content, "Button" + std::to_string(i), {0.5f, 0.5f}, {0, offsets[i]}, {200, 150});
+            b->AddComponent<CanvasGroup>();
+            b->AddComponent<ItemButton>();
+            buttons.push_back(b);
+        }
+        GameObject* holder = scene->CreateObject("Scroll");
+        scroll = holder->AddComponent<ScrollController>();
+        scroll->parentContent = content;
+        scroll->center = marker;
+        scroll->blockImage = block;
+        scroll->speed = 8;
+        scene->Begin();
+    }
+    ~Wheel() {
+        scene.reset();
+        Scene::SetCurrent(nullptr);
+        Time::Reset();
+    }
+    void Tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) scene->Tick(1 / 60.f);
+    }
+    float Distance(int i) const { return std::fabs(ScrollController::WorldY(buttons[i]) - ScrollController::WorldY(marker)); }
+    float Scale(int i) const { return buttons[i]->transform().localScale.x; }
+    bool AwayFromCentre(int i) const { return buttons[i]->GetComponent<ItemButton>()->center; }
+    // Moves the list as a drag would.
+    void Shift(float dy) {
+        content->GetComponent<RectTransform>()->anchoredPosition.y += dy;
+        content->GetComponentInParent<Canvas>()->Layout();
+    }
+};
+
+}  // namespace
+
+TEST(ScrollController, BlockImageAndEmptyList) {
+    for (auto [count, shown] : std::vector<std::pair<int, bool>>{{0, false}, {2, false}, {3, true}}) {
+        SCOPED_TRACE(count);
+        std::vector<float> offsets;
+        for (int i = 0; i < count; ++i) offsets.push_back(-200.f * i);
+        Wheel w(offsets);
+        w.block->SetActive(!shown);
+        w.Tick(3);
+        EXPECT_EQ(w.block->activeSelf(), shown);
+        EXPECT_EQ(w.scroll->childs.size(), static_cast<size_t>(count));
+    }
+    // An empty list leaves the content where it is.
+    Wheel w({});
+    w.Tick();
+    w.Shift(37);
+    w.Tick(10);
+    EXPECT_FLOAT_EQ(w.content->GetComponent<RectTransform>()->anchoredPosition.y, 37);
+}
+
+TEST(ScrollController, ScaleFadeAndArcFollowTheDistance) {
+    // Distances from the marker: 0, 80, 81, 200, 400 and 500.
+    Wheel w({0, -80, -81, -200, -400, -500});
+    w.scroll->SetChilds();
+    struct Case {
+        int button;
+        float scale;
+        bool away;
+    };
+    for (const Case& c : std::vector<Case>{{0, 1.f, false}, {1, 0.8f, false}, {2, 1 - 81 / 400.f, true},
+                                           {3, 0.5f, true}, {4, 0.f, true}, {5, 0.f, true}}) {
+        SCOPED_TRACE(c.button);
+        EXPECT_NEAR(w.Scale(c.button), c.scale, 1e-5f);
+        EXPECT_NEAR(w.buttons[c.button]->GetComponent<CanvasGroup>()->alpha, c.scale, 1e-5f);
+        EXPECT_EQ(w.AwayFromCentre(c.button), c.away);
+        // Buttons slide sideways by their distance: the column bends into an arc.
+        EXPECT_NEAR(w.buttons[c.button]->transform().localPosition.x, w.Distance(c.button), 1e-3f);
+        EXPECT_NEAR(w.scroll->childsPos[c.button], w.Distance(c.button), 1e-3f);
+    }
+}
+
+TEST(ScrollController, LetGoGlidesTheNearestButtonOntoTheMarker) {
+    Wheel w({0, -200, -400, -600});
+    w.Tick();
+    // Dragged so that button 2 is 30 units from the marker.
+    w.scroll->StartDragging();
+    w.Shift(370);
+    w.Tick(30);
+    EXPECT_EQ(w.scroll->index, 2);
+    EXPECT_NEAR(w.Distance(2), 30, 1e-3f);  // no glide while dragged
+    w.scroll->StopDragging();
+    w.Tick(120);
+    EXPECT_EQ(w.scroll->index, 2);
+    EXPECT_LT(w.Distance(2), 0.5f);
+    EXPECT_FALSE(w.AwayFromCentre(2));
+    EXPECT_TRUE(w.AwayFromCentre(1));
+
+}
+
+TEST(ScrollController, ATieGoesToTheEarlierButton) {
+    Wheel w({0, -200, -400});
+    w.Tick();
+    w.scroll->StartDragging();
+    w.Shift(100);  // buttons 0 and 1 both 100 away
+    w.Tick();
+    EXPECT_EQ(w.scroll->index, 0);
+    w.Shift(1);
+    w.Tick();
+    EXPECT_EQ(w.scroll->index, 1);
+}
+
+TEST(ScrollController, CenteringHoldsTheTappedButtonUntilItArrives) {
+    Wheel w({0, -200, -400, -600});
+    w.Tick();
+    ASSERT_EQ(w.scroll->index, 0);
+    w.scroll->SetCentering(w.buttons[3]);
+    EXPECT_TRUE(w.scroll->isCentering);
+    EXPECT_EQ(w.scroll->index, 3);
+    // Half way, button 2 is closer, but the tapped one stays selected.
+    bool passedCloserButton = false;
+    for (int i = 0; i < 300 && w.scroll->isCentering; ++i) {
+        w.Tick();
+        if (w.Distance(2) < w.Distance(3)) passedCloserButton = true;
+        if (w.scroll->isCentering) {
+            EXPECT_EQ(w.scroll->index, 3);
+        }
+    }
+    EXPECT_TRUE(passedCloserButton);
+    EXPECT_FALSE(w.scroll->isCentering);
+    w.Tick(60);
+    EXPECT_EQ(w.scroll->index, 3);
+    EXPECT_LT(w.Distance(3), 0.5f);
+
+    // A button that is not in the wheel changes nothing.
+    w.buttons[1]->SetActive(false);
+    w.scroll->SetChilds();
+    w.scroll->index = 0;
+    w.scroll->SetCentering(w.buttons[1]);
+    EXPECT_FALSE(w.scroll->isCentering);
+    EXPECT_EQ(w.scroll->index, 0);
+}
+
+TEST(ScrollController, ResetPutsTheFirstButtonOnTheMarker) {
+    Wheel w({150, -50, -250});
+    w.Tick();  // Start runs ResetChilds
+    EXPECT_LT(w.Distance(0), 0.01f);
+    EXPECT_EQ(w.scroll->index, 0);
+    // SetChilds puts the list back at its origin.
+    w.Shift(55);
+    w.scroll->SetChilds();
+    EXPECT_FLOAT_EQ(w.content->GetComponent<RectTransform>()->anchoredPosition.y, 0);
+}
