@@ -111,9 +111,15 @@ struct Rig {
         change->imageProduct2 = Build::AddImage(Build::Rect(dialog, "New", {0.7f, 0.5f}, {0, 0}, {100, 100}), "");
         change->imageProduct1->raycastTarget = change->imageProduct2->raycastTarget = false;
 
-        if (auto* cam = Camera::main) cam->orthographicSize = 6;
+        scene.Find("Main Camera")->GetComponent<Camera>()->orthographicSize = 6;
         savefx::MarkReturningPlayer(floor.prefs, 1000, 10);
         game.Begin();
+        // Cells copied from an inactive template start hidden on some versions of the grid.
+        for (auto& column : floor.grid->grid)
+            for (auto& cell : column)
+                if (cell.obj) cell.obj->SetActive(true);
+        // The shop window is closed: its rows don't cover the floor.
+        floor.shopContent->SetActive(false);
         WireStandIns();
         Idle(1);
     }
