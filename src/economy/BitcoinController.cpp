@@ -16,10 +16,7 @@
 #include "services/ServiceSettings.h"
 #include "ui/RatingController.h"
 
-#if __has_include("persistence/SaveController.h")
 #include "persistence/SaveController.h"
-#define SHOPFRONT_HAS_SAVECONTROLLER 1
-#endif
 
 namespace {
 const char* kSlotSprite = "<sprite name=\"btc\" color=#919191>";
@@ -89,16 +86,11 @@ void BitcoinController::ApplyKeys(const IRemoteConfig& config) {
     std::string cheat = config.GetString("cheatString", "");
     int moneyCheat = config.GetInt("moneyCheat", 0);
     int bitcoinCheat = config.GetInt("bitcoinCheat", 0);
-#ifdef SHOPFRONT_HAS_SAVECONTROLLER
     if (SaveController* save = SaveController::instance) {
         save->cheatString = cheat;
         save->moneyCheat = moneyCheat;
         save->bitcoinCheat = bitcoinCheat;
     }
-#else
-    (void)moneyCheat;
-    (void)bitcoinCheat;
-#endif
     if (ApiController* api = ApiController::instance) {
         api->SetYtLink(config.GetString("ytLink", ""));
         api->SetPromoInputShow(config.GetBool("ShowPromoInput", false));

@@ -4,6 +4,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "scene/SceneBuilder.h"
+#include "scene/ShellBuilder.h"
 #include "ui/LevelLoader.h"
 
 void RegisterGameScenes() {
@@ -42,4 +43,5 @@ void BuildGameScene(Scene& scene) {
     cam->transform().localPosition = {0, 0, -10};
     cam->AddComponent<Camera>()->orthographicSize = 6.f;
     Build::Canvas(scene, "Canvas");
+    BuildShell(scene);
 }

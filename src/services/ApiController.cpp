@@ -13,6 +13,7 @@
 #include "platform/UI.h"
 #include "services/ServiceSettings.h"
 
+#include "persistence/SaveController.h"
 #if __has_include("chests/LootboxController.h")
 #include "chests/LootboxController.h"
 #define SHOPFRONT_HAS_LOOTBOX 1
@@ -152,11 +153,23 @@ void ApiController::HandleReply(const std::string& promoKey, const HttpResponse&
     SetResult(promoKey);
 }
 
+void ApiController::Start() {
+    // The saved game carries the address too; it follows the run's setting.
+    if (SaveController::instance) SaveController::instance->url = promoUrl;
+}
+
 std::vector<std::string> ApiController::GetCodes() {
+    if (SaveController::instance) return SaveController::instance->GetCodes();
     return SaveSystem::store().Load<std::vector<std::string>>("Codes", {});
 }
 
-void ApiController::SaveCode(const std::vector<std::string>& codes) { SaveSystem::store().Save("Codes", codes); }
+void ApiController::SaveCode(const std::vector<std::string>& codes) {
+    if (SaveController::instance) {
+        SaveController::instance->SaveCode(codes);
+        return;
+    }
+    SaveSystem::store().Save("Codes", codes);
+}
 
 void ApiController::SetResult(const std::string& promo) {
     if (!ValidReply(jsonResult)) return;

@@ -32,6 +32,7 @@ public:
     ApiController(const ApiController& o);
     void RemapReferences(const CloneMap& m) override;
     void Awake() override;
+    void Start() override;
 
     void Try(const std::string& key);
     Routine GetData(std::string promoKey);

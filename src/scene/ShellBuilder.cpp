@@ -1,0 +1,317 @@
+#include "scene/ShellBuilder.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "economy/BitcoinController.h"
+#include "floor/Links.h"
+#include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+#include "scene/SceneBuilder.h"
+#include "services/ApiController.h"
+#include "services/ServiceSettings.h"
+#include "ui/ButtonsController.h"
+#include "ui/FPS.h"
+#include "ui/MusicController.h"
+#include "ui/PanZoom.h"
+#include "ui/RatingController.h"
+#include "ui/StartEnd.h"
+#include "ui/UIController.h"
+#include "ui/VersionSetter.h"
+
+#if __has_include("scene/GameContent.h")
+#include "content/ContentStore.h"
+#include "content/ShopData.h"
+#include "scene/GameContent.h"
+#define SHOPFRONT_HAS_GAME_CONTENT 1
+#endif
+#include "persistence/SaveController.h"
+#include "persistence/SaveLinks.h"
+
+namespace {
+const Color kInk = Color::FromHex(0x2B3440);
+const char* kBtc = "<sprite name=\"btc\" color=#FFFFFF>";
+
+UIController* UI() { return UIController::instance; }
+
+GameObject* FindOrCreate(Scene& scene, const std::string& path, const std::function<GameObject*()>& make) {
+    if (GameObject* g = scene.Find(path)) return g;
+    return make();
+}
+
+Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
+                  const std::string& sprite, const std::string& label, std::function<void()> onClick) {
+    GameObject* g = Build::Rect(parent, name, anchor, pos, size);
+    Build::AddImage(g, sprite, Color::white(), Image::Type::Sliced);
+    auto* b = g->AddComponent<Button>();
+    if (!label.empty()) {
+        GameObject* t = Build::Stretch(g, "Label", 16, 6, 16, 6);
+        Text* text = Build::AddText(t, label, 44, Color::white());
+        text->bold = true;
+        text->autoSize = true;
+    }
+    if (onClick) b->onClick.AddListener(std::move(onClick));
+    return b;
+}
+
+Slider* AddSlider(GameObject* parent, const std::string& name, Vector2 pos, const std::string& icon) {
+    GameObject* g = Build::Rect(parent, name, {0.5f, 1}, pos, {640, 60});
+    Build::AddImage(g, "ui_bar_bg", Color::white(), Image::Type::Sliced);
+    auto* s = g->AddComponent<Slider>();
+    GameObject* fill = Build::Stretch(g, "Fill");
+    Build::AddImage(fill, "ui_bar_fill", Color::white(), Image::Type::Sliced)->raycastTarget = false;
+    s->fillRect = fill->GetComponent<RectTransform>();
+    GameObject* handle = Build::Rect(g, "Handle", {0, 0.5f}, {0, 0}, {80, 80});
+    Build::AddImage(handle, "ui_circle")->raycastTarget = false;
+    s->handleRect = handle->GetComponent<RectTransform>();
+    GameObject* i = Build::Rect(g, "Icon", {0, 0.5f}, {-80, 0}, {80, 80});
+    Build::AddImage(i, icon)->raycastTarget = false;
+    // Starts at 0: the stored volume then always arrives through the change handler.
+    s->SetValueWithoutNotify(0);
+    s->UpdateVisuals();
+    return s;
+}
+
+// The card of a window shell, or a stand-in when the floor's windows are not in this scene.
+GameObject* Card(Scene& scene, const std::string& field, const std::string& title) {
+    if (GameObject* card = scene.Find("Canvas/Windows/" + field + "/Panel/Card")) return card;
+    GameObject* canvas = scene.Find("Canvas");
+    if (!canvas) canvas = Build::Canvas(scene, "Canvas");
+    GameObject* windows = canvas->Find("Windows");
+    if (!windows) windows = Build::Stretch(canvas, "Windows");
+    GameObject* w = Build::Stretch(windows, field);
+    GameObject* panel = Build::Stretch(w, "Panel");
+    Build::AddImage(panel, "", Color{0, 0, 0, 0.55f});
+    GameObject* card = Build::Rect(panel, "Card", {0.5f, 0.5f}, {0, 0}, {960, 1400});
+    Build::AddImage(card, "ui_panel", Color::white(), Image::Type::Sliced);
+    Build::AddText(Build::Rect(card, "Title", {0.5f, 1}, {0, -80}, {740, 110}), title, 64, kInk)->bold = true;
+    panel->SetActive(false);
+    return card;
+}
+
+void SubmitPromo(InputField* field) {
+    if (!field) return;
+    if (SaveController::instance) {
+        SaveController::instance->CheckInput(field);
+        return;
+    }
+    if (ApiController::instance) ApiController::instance->Try(field->text);
+}
+
+void BuildSettings(Scene& scene, MusicController* music, ApiController* api) {
+    GameObject* card = Card(scene, "Settings", "Settings");
+    Build::AddText(Build::Rect(card, "MusicLabel", {0.5f, 1}, {0, -230}, {640, 70}), "Music", 44, kInk);
+    music->musicSlider = AddSlider(card, "MusicSlider", {40, -310}, "icon_music");
+    Build::AddText(Build::Rect(card, "SoundLabel", {0.5f, 1}, {0, -420}, {640, 70}), "Sound", 44, kInk);
+    music->soundSlider = AddSlider(card, "SoundSlider", {40, -500}, "icon_sound");
+    music->musicSlider->onValueChanged.AddListener([](float) {
+        if (MusicController::instance) MusicController::instance->OnValueChangedMusic();
+    });
+    music->soundSlider->onValueChanged.AddListener([](float) {
+        if (MusicController::instance) MusicController::instance->OnValueChangedSound();
+    });
+
+    // Promo field: hidden until the remote settings switch it on.
+    GameObject* input = Build::Rect(card, "PromoInput", {0.5f, 1}, {0, -680}, {700, 120});
+    Build::AddImage(input, "ui_row", Color::white(), Image::Type::Sliced);
+    auto* field = input->AddComponent<InputField>();
+    field->characterLimit = 64;
+    GameObject* typed = Build::Stretch(input, "Text", 30, 10, 30, 10);
+    field->textComponent = Build::AddText(typed, "", 48, kInk, TextAnchor::MiddleLeft);
+    field->textComponent->richText = false;  // typed text is shown as typed
+    GameObject* hint = Build::Stretch(input, "Placeholder", 30, 10, 30, 10);
+    field->placeholder = Build::AddText(hint, "Promo code", 48, Color{0.45f, 0.5f, 0.55f, 1}, TextAnchor::MiddleLeft);
+    field->onSubmit.AddListener([field](const std::string&) { SubmitPromo(field); });
+    AddButton(input, "Submit", {1, 0.5f}, {-70, 0}, {110, 100}, "ui_button", "OK", [field] { SubmitPromo(field); });
+    input->SetActive(false);
+    api->promoInput = input;
+
+    GameObject* ytText = Build::Rect(card, "PromoText", {0.5f, 1}, {0, -820}, {760, 130});
+    Build::AddText(ytText, "Codes show up in our videos. Watch one and try your luck!", 40, kInk);
+    ytText->SetActive(false);
+    api->ytText = ytText;
+
+    Button* video = AddButton(card, "VideoButton", {0.5f, 1}, {0, -980}, {520, 130}, "ui_button_red", "Watch video",
+                              [] { if (ApiController::instance) ApiController::instance->ShowYTvideo(); });
+    video->gameObject->SetActive(false);
+    api->videoButton = video->gameObject;
+
+    // The message bubble over the field.
+    GameObject* notif = Build::Rect(card, "Notif", {0.5f, 1}, {0, -560}, {700, 130});
+    Build::AddImage(notif, "ui_panel_dark", Color::white(), Image::Type::Sliced)->raycastTarget = false;
+    api->notifText = Build::AddText(Build::Stretch(notif, "Text", 20, 10, 20, 10), "", 46, Color::white());
+    notif->transform().localScale = {0, 0, 0};
+    notif->SetActive(false);
+    api->notif = notif;
+
+    GameObject* version = Build::Rect(card, "Version", {0.5f, 0}, {0, 60}, {600, 60});
+    Text* versionText = Build::AddText(version, "", 34, Color{0.45f, 0.5f, 0.55f, 1});
+    version->AddComponent<VersionSetter>()->text = versionText;
+}
+
+void BuildBitcoinOffer(Scene& scene, BitcoinController* btc) {
+    GameObject* card = Card(scene, "BitcoinAddUI", "Bitcoins");
+    Build::AddText(Build::Rect(card, "Hint", {0.5f, 1}, {0, -200}, {800, 110}),
+                   "Every ad pays a little more. Five in a row raise the whole ladder.", 38, kInk);
+    GameObject* ladder = Build::Rect(card, "Ladder", {0.5f, 1}, {0, -360}, {860, 150});
+    for (int i = 0; i < 5; ++i) {
+        GameObject* slot = Build::Rect(ladder, "Slot" + std::to_string(i), {0.1f + 0.2f * static_cast<float>(i), 0.5f},
+                                       {0, 0}, {150, 140});
+        btc->labelsImage.push_back(Build::AddImage(slot, "ui_card", btc->notWatched, Image::Type::Sliced));
+        btc->labelsText.push_back(Build::AddText(Build::Stretch(slot, "Price", 8, 8, 8, 8), "", 46, Color::white()));
+    }
+    Button* watch = AddButton(card, "WatchButton", {0.5f, 1}, {0, -560}, {640, 140}, "ui_button", "",
+                              [] { if (BitcoinController::instance) BitcoinController::instance->WatchAd(); });
+    btc->watchButtonText = Build::AddText(Build::Stretch(watch->gameObject, "Label", 16, 6, 16, 6), "", 48, Color::white());
+    GameObject* icon = Build::Rect(watch->gameObject, "Icon", {0, 0.5f}, {70, 0}, {80, 80});
+    Build::AddImage(icon, "icon_ad")->raycastTarget = false;
+
+    btc->changeButton = AddButton(card, "ChangeButton", {0.5f, 1}, {0, -760}, {640, 140}, "ui_button_yellow",
+                                  "1" + std::string(kBtc) + " = 15$",
+                                  [] { if (BitcoinController::instance) BitcoinController::instance->ChangeBtc(); });
+
+    bool channel = !ServiceSettings::current().channelUrl.empty();
+    Button* ch = AddButton(card, "ChannelButton", {0.5f, 1}, {0, -960}, {640, 130}, "ui_button_red", "Our video channel",
+                           [] { if (BitcoinController::instance) BitcoinController::instance->ShowYTonly(); });
+    ch->gameObject->SetActive(channel);
+    Button* fb = AddButton(card, "FbButton", {0.5f, 1}, {0, -1120}, {640, 130}, "ui_button_blue",
+                           "Follow us: 4" + std::string(kBtc),
+                           [] { if (BitcoinController::instance) BitcoinController::instance->ShowFB(); });
+    btc->fbButton = fb->gameObject;
+}
+
+void BuildPopUps(Scene& scene) {
+    GameObject* yt = Card(scene, "youtube", "Video channel");
+    Build::AddText(Build::Rect(yt, "Text", {0.5f, 0.6f}, {0, 0}, {760, 300}),
+                   "Like the game? Visit our video channel and take 5" + std::string(kBtc) + " as thanks.", 44, kInk);
+    Button* visit = AddButton(yt, "VisitButton", {0.5f, 0}, {0, 150}, {520, 130}, "ui_button_red", "Visit",
+                              [] { if (BitcoinController::instance) BitcoinController::instance->ShowYtFromPop(); });
+    visit->gameObject->SetActive(!ServiceSettings::current().channelUrl.empty());
+
+    GameObject* rate = Card(scene, "Rating", "Rate us");
+    Build::AddText(Build::Rect(rate, "Text", {0.5f, 0.62f}, {0, 0}, {760, 300}),
+                   "Enjoying your shop? A few stars in the store help us a lot.", 44, kInk);
+    Button* yes = AddButton(rate, "RateButton", {0.5f, 0}, {-200, 150}, {360, 130}, "ui_button", "Rate", [] {
+        if (RatingController::instance) RatingController::instance->OpenGPlay();
+        if (UI()) UI()->HideRatingUI();
+    });
+    yes->gameObject->SetActive(!ServiceSettings::current().storeUrl.empty());
+    AddButton(rate, "NoButton", {0.5f, 0}, {200, 150}, {360, 130}, "ui_button_grey", "No, thanks", [] {
+        if (RatingController::instance) RatingController::instance->DontShowRating();
+        if (UI()) UI()->HideRatingUI();
+    });
+}
+
+void BuildCamera(Scene& scene, GameObject* controllers) {
+    auto* pz = controllers->CreateChild("PanZoom")->AddComponent<PanZoom>();
+#ifdef SHOPFRONT_HAS_GAME_CONTENT
+    const auto& shops = GameContent().shops();
+    if (!shops.empty()) {
+        int i = std::clamp(PlayerPrefs::GetInt("actualShop", 0), 0, static_cast<int>(shops.size()) - 1);
+        const CameraBounds& b = shops[static_cast<size_t>(i)]->camera;
+        pz->zoomOutMin = b.zoomOutMin;
+        pz->zoomOutMax = b.zoomOutMax;
+        pz->minXminZoom = b.minXminZoom;
+        pz->maxXminZoom = b.maxXminZoom;
+        pz->minYminZoom = b.minYminZoom;
+        pz->maxYminZoom = b.maxYminZoom;
+        pz->minXmaxZoom = b.minXmaxZoom;
+        pz->maxXmaxZoom = b.maxXmaxZoom;
+        pz->minYmaxZoom = b.minYmaxZoom;
+        pz->maxYmaxZoom = b.maxYmaxZoom;
+        return;
+    }
+#endif
+    // Without content: a generous box around the origin.
+    Camera* cam = scene.mainCamera();
+    float size = cam ? cam->orthographicSize : 5.f;
+    pz->zoomOutMin = 1;
+    pz->zoomOutMax = std::max(8.f, size);
+    pz->minXminZoom = pz->minYminZoom = -8;
+    pz->maxXminZoom = pz->maxYminZoom = 8;
+    pz->minXmaxZoom = pz->minYmaxZoom = -2;
+    pz->maxXmaxZoom = pz->maxYmaxZoom = 2;
+}
+
+MusicController* BuildSound(GameObject* controllers) {
+    GameObject* g = controllers->CreateChild("MusicController");
+    auto* musicSource = g->AddComponent<AudioSource>();
+    musicSource->clip = "music";
+    musicSource->loop = true;
+    musicSource->playOnAwake = true;
+    musicSource->volume = 0;
+    auto* mc = g->AddComponent<MusicController>();
+    mc->sounds = g->CreateChild("Effects")->AddComponent<AudioSource>();
+    mc->sounds->volume = 0;
+    mc->soundsAI = g->CreateChild("Ambience")->AddComponent<AudioSource>();
+    mc->soundsAI->volume = 0;
+    mc->coin = "coin";
+    mc->button = "button";
+    mc->buttonFill = "button_fill";
+    mc->humanGood = {"happy_1", "happy_2", "happy_3"};
+    mc->humanBad = {"unhappy_1", "unhappy_2"};
+    return mc;
+}
+}  // namespace
+
+void LinkShell() {
+    SaveLinks::tryCode = [](const std::string& code) {
+        if (ApiController::instance) ApiController::instance->Try(code);
+    };
+    Links::refreshBitcoinOffers = [] {
+        if (BitcoinController::instance) BitcoinController::instance->SetActualBitcoinsUI();
+    };
+    Links::playButton = [] {
+        if (MusicController::instance) MusicController::instance->PlayButton();
+    };
+    Links::playCoin = [] {
+        if (MusicController::instance) MusicController::instance->PlayCoin();
+    };
+    Links::closeShopButton = [] {
+        if (ButtonsController::instance && ButtonsController::instance->CloseShopButton)
+            ButtonsController::instance->CloseShopButton->onClick.Invoke();
+    };
+    Links::openResearch = [] {
+        ButtonsController* b = ButtonsController::instance;
+        if (!b) return;
+        if (b->CloseShopButton) b->CloseShopButton->onClick.Invoke();
+        if (b->OpenResearch) b->OpenResearch->onClick.Invoke();
+    };
+}
+
+void BuildShell(Scene& scene) {
+    GameObject* controllers = FindOrCreate(scene, "Controllers", [&] { return scene.CreateObject("Controllers"); });
+
+    auto* api = controllers->CreateChild("ApiController")->AddComponent<ApiController>();
+    controllers->CreateChild("RatingController")->AddComponent<RatingController>();
+    MusicController* music = BuildSound(controllers);
+    auto* btc = controllers->CreateChild("BitcoinController")->AddComponent<BitcoinController>();
+    auto* buttons = controllers->CreateChild("ButtonsController")->AddComponent<ButtonsController>();
+    BuildCamera(scene, controllers);
+
+    BuildSettings(scene, music, api);
+    BuildBitcoinOffer(scene, btc);
+    BuildPopUps(scene);
+
+    if (GameObject* close = scene.Find("Canvas/Windows/Shop/Panel/Card/Close")) buttons->CloseShopButton = close->GetComponent<Button>();
+    if (GameObject* close = scene.Find("Canvas/Windows/Research/Panel/Card/Close"))
+        buttons->CloseResearchButton = close->GetComponent<Button>();
+    if (GameObject* open = scene.Find("Canvas/Menu/ResearchButton")) buttons->OpenResearch = open->GetComponent<Button>();
+
+    // The curtain's closing animation ends in the restart.
+    if (GameObject* curtain = scene.Find("Canvas/Windows/StartEnd")) {
+        curtain->AddComponent<StartEnd>();
+        if (auto* animator = curtain->GetComponent<Animator>()) animator->BindEvent("RestartScene", &StartEnd::RestartScene);
+    }
+
+    if (ServiceSettings::current().showFps) {
+        GameObject* canvas = Build::Canvas(scene, "FPSCanvas", 1000);
+        GameObject* fps = canvas->CreateChild("FPS");
+        fps->AddComponent<FPS>();
+    }
+    LinkShell();
+}

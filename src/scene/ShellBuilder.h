@@ -1,0 +1,21 @@
+#pragma once
+
+class Scene;
+
+// The interface shell's part of the game scene: the camera's pan and zoom, the bitcoin offer
+// window, the settings window's sound sliders, promo field, promo message and video offer, the
+// video-channel pop-up, the rating prompt, the version label, the restart curtain's hand-over,
+// the frame-time readout (with --fps) and the controllers behind them. Fills the window shells
+// under Canvas/Windows when they exist, otherwise makes its own.
+//
+// Paths:
+//   Controllers/{BitcoinController,ApiController,RatingController,MusicController,ButtonsController,PanZoom}
+//   Canvas/Windows/Settings/Panel/Card/{MusicSlider,SoundSlider,PromoInput,PromoText,VideoButton,Notif,Version}
+//   Canvas/Windows/BitcoinAddUI/Panel/Card/{Ladder/Slot0..4,WatchButton,ChangeButton,ChannelButton,FbButton}
+//   Canvas/Windows/youtube/Panel/Card/VisitButton
+//   Canvas/Windows/Rating/Panel/Card/{RateButton,NoButton}
+//   FPSCanvas/FPS
+void BuildShell(Scene& scene);
+
+// Connects the floor's calls for buttons, sounds and the offer window to this part's controllers.
+void LinkShell();
