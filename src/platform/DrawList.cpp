@@ -33,6 +33,7 @@ struct Tint {
 template <class F>
 void AddQuadGrid(DrawCommand& cmd, const float* xs, const float* ys, const float* us, const float* vs, int n, const Tint& tint, F toScreen) {
     int base = static_cast<int>(cmd.vertices.size());
+    cmd.grid = base == 0 ? n : 0;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             Vector2 p{xs[i], ys[j]};
@@ -105,6 +106,7 @@ void AddRadial(DrawCommand& cmd, Rect r, float amount, int origin, bool clockwis
     std::sort(offsets.begin(), offsets.end());
     auto uvOf = [&](Vector2 p) { return Vector2{(p.x - r.x) / r.width, (p.y - r.y) / r.height}; };
     int base = static_cast<int>(cmd.vertices.size());
+    cmd.grid = 0;
     cmd.vertices.push_back({toScreen(c), color.At(c), {0.5f, 0.5f}});
     for (float off : offsets) {
         Vector2 p = edge(start + dir * off);

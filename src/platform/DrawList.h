@@ -28,6 +28,9 @@ struct DrawCommand {
     bool bold = false;
     std::vector<DrawVertex> vertices;
     std::vector<int> indices;
+    // When the vertices are an n x n grid of quads (row by row from the bottom), n; else 0.
+    // A renderer may then draw the cells as rectangles if the grid is axis-aligned.
+    int grid = 0;
     bool clipped = false;
     Rect clip;  // screen pixels, top-left origin: x, y is the top-left corner
     bool world = false;

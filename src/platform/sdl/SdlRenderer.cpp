@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Log.h"
@@ -17,16 +18,26 @@ SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; 
 // Missing images are drawn in this colour so they stand out.
 constexpr Color kPlaceholder{1.f, 0.f, 1.f, 1.f};
 constexpr int64_t kTextKeepFrames = 120;
+constexpr int64_t kScaledKeepFrames = 30;
+constexpr int kScaledMaxPixels = 512 * 512;
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts) : renderer_(renderer), fonts_(fonts) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts) : renderer_(renderer), fonts_(fonts) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") == 0;
+}
 
 SdlRenderer::~SdlRenderer() { DropTextures(); }
 
 void SdlRenderer::DropTextures() {
-    for (auto& [k, im] : images_)
+    for (auto& [k, im] : images_) {
         if (im.texture) SDL_DestroyTexture(im.texture);
+        if (im.pixels) SDL_FreeSurface(im.pixels);
+    }
     images_.clear();
+    for (auto& [k, sc] : scaled_)
+        if (sc.texture) SDL_DestroyTexture(sc.texture);
+    scaled_.clear();
     for (auto& [k, t] : texts_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     texts_.clear();
@@ -46,6 +57,7 @@ const SdlRenderer::Image* SdlRenderer::SpriteImage(const Sprite& s) {
         im.texture = SDL_CreateTextureFromSurface(renderer_, surf);
         im.w = surf->w;
         im.h = surf->h;
+        if (software_) im.pixels = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surf);
         if (im.texture) SDL_SetTextureBlendMode(im.texture, SDL_BLENDMODE_BLEND);
         else Debug::LogError("Sprite image could not become a texture: " + path + " (" + SDL_GetError() + ")");
@@ -75,10 +87,136 @@ const SdlRenderer::TextTexture* SdlRenderer::Text(const DrawCommand& cmd) {
     return it->second.texture ? &it->second : nullptr;
 }
 
+SDL_Texture* SdlRenderer::ScaledCopy(const Image& image, const SDL_Rect& src, int w, int h, int flip, bool& opaque) {
+    ScaledKey key{&image, src.x, src.y, src.w, src.h, w, h, flip};
+    auto it = scaled_.find(key);
+    if (it == scaled_.end()) {
+        Scaled sc;
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Rect s = src;
+        if (out && SDL_SoftStretchLinear(image.pixels, &s, out, nullptr) == 0) {
+            auto* px = static_cast<uint32_t*>(out->pixels);
+            int pitch = out->pitch / 4;
+            if (flip & SDL_FLIP_HORIZONTAL)
+                for (int y = 0; y < h; ++y) std::reverse(px + y * pitch, px + y * pitch + w);
+            if (flip & SDL_FLIP_VERTICAL)
+                for (int y = 0; y < h / 2; ++y) std::swap_ranges(px + y * pitch, px + y * pitch + w, px + (h - 1 - y) * pitch);
+            sc.opaque = true;
+            for (int y = 0; y < h && sc.opaque; ++y)
+                for (int x = 0; x < w; ++x)
+                    if ((px[y * pitch + x] >> 24) != 0xFF) { sc.opaque = false; break; }
+            sc.texture = SDL_CreateTextureFromSurface(renderer_, out);
+        }
+        if (out) SDL_FreeSurface(out);
+        it = scaled_.emplace(key, sc).first;
+    }
+    it->second.lastUsed = frame_;
+    opaque = it->second.opaque;
+    return it->second.texture;
+}
+
+void SdlRenderer::ApplyClip(bool clipped, const SDL_Rect& clip) {
+    if (clipped == clipOn_ && (!clipped || (clip.x == clipNow_.x && clip.y == clipNow_.y && clip.w == clipNow_.w && clip.h == clipNow_.h)))
+        return;
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    clipOn_ = clipped;
+    clipNow_ = clip;
+}
+
+bool SdlRenderer::DrawAsRects(const DrawCommand& cmd, SDL_Texture* texture, const Image* image, const TextTexture* text,
+                              bool placeholder, const SDL_Rect& clip) {
+    const int n = cmd.grid;
+    if (n < 2 || cmd.vertices.size() != static_cast<size_t>(n * n)) return false;
+    const auto& v = cmd.vertices;
+    const Color c0 = v[0].color;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const DrawVertex& p = v[j * n + i];
+            if (!(p.color == c0)) return false;
+            if (std::fabs(p.position.x - v[i].position.x) > 0.01f || std::fabs(p.position.y - v[j * n].position.y) > 0.01f)
+                return false;
+        }
+    Flush();  // what was queued before draws first
+    ApplyClip(cmd.clipped, clip);
+    Color c = placeholder ? Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, c0.a} : c0;
+    SDL_Color col = ToSdl(c);
+    if (texture) {
+        SDL_SetTextureColorMod(texture, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(texture, col.a);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+    }
+    float texW = image ? static_cast<float>(image->w) : 1.f, texH = image ? static_cast<float>(image->h) : 1.f;
+    auto texX = [&](float u) {
+        if (!image) return u;
+        const Rect& r = cmd.sprite->region;
+        return r.x + u * (r.width > 0 ? r.width : texW);
+    };
+    auto texY = [&](float vv) {
+        if (!image) return 1.f - vv;
+        const Rect& r = cmd.sprite->region;
+        return texH - (r.y + vv * (r.height > 0 ? r.height : texH));
+    };
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            const DrawVertex& a = v[j * n + i];          // lower-left corner of the cell
+            const DrawVertex& b = v[(j + 1) * n + i + 1];  // upper-right
+            float x0 = a.position.x, x1 = b.position.x, y0 = b.position.y, y1 = a.position.y;
+            float u0 = a.uv.x, u1 = b.uv.x, v0 = b.uv.y, v1 = a.uv.y;  // v0: the cell's top
+            int flip = SDL_FLIP_NONE;
+            if (x1 < x0) { std::swap(x0, x1); std::swap(u0, u1); }
+            if (y1 < y0) { std::swap(y0, y1); std::swap(v0, v1); }
+            if (x1 - x0 < 1e-3f || y1 - y0 < 1e-3f) continue;
+            // Edges snap to whole pixels, each edge on its own, so neighbouring cells meet exactly.
+            int ix0 = static_cast<int>(std::lround(x0)), ix1 = static_cast<int>(std::lround(x1));
+            int iy0 = static_cast<int>(std::lround(y0)), iy1 = static_cast<int>(std::lround(y1));
+            if (ix1 <= ix0 || iy1 <= iy0) continue;
+            SDL_Rect dst{ix0, iy0, ix1 - ix0, iy1 - iy0};
+            if (!texture) {
+                SDL_RenderFillRect(renderer_, &dst);
+                ++drawCalls_;
+                continue;
+            }
+            if (text) {
+                // Glyphs keep their own proportions; the laid-out width only came from metrics.
+                if (text->h > 0) dst.w = static_cast<int>(std::lround(static_cast<float>(text->w) * dst.h / text->h));
+                SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+                ++drawCalls_;
+                continue;
+            }
+            float sx0 = texX(u0), sx1 = texX(u1), sy0 = texY(v0), sy1 = texY(v1);
+            if (sx1 < sx0) { std::swap(sx0, sx1); flip |= SDL_FLIP_HORIZONTAL; }
+            if (sy1 < sy0) { std::swap(sy0, sy1); flip |= SDL_FLIP_VERTICAL; }
+            SDL_Rect src{static_cast<int>(std::lround(sx0)), static_cast<int>(std::lround(sy0)),
+                         static_cast<int>(std::lround(sx1 - sx0)), static_cast<int>(std::lround(sy1 - sy0))};
+            if (src.w <= 0 || src.h <= 0) continue;
+            if (software_ && image && image->pixels && (flip != SDL_FLIP_NONE || src.w != dst.w || src.h != dst.h) &&
+                dst.w * dst.h <= kScaledMaxPixels) {
+                bool opaque = false;
+                if (SDL_Texture* t = ScaledCopy(*image, src, dst.w, dst.h, flip, opaque)) {
+                    SDL_SetTextureColorMod(t, col.r, col.g, col.b);
+                    SDL_SetTextureAlphaMod(t, col.a);
+                    SDL_SetTextureBlendMode(t, opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    SDL_RenderCopy(renderer_, t, nullptr, &dst);
+                    ++drawCalls_;
+                    continue;
+                }
+            }
+            if (flip == SDL_FLIP_NONE) SDL_RenderCopy(renderer_, texture, &src, &dst);
+            else SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            ++drawCalls_;
+        }
+    return true;
+}
+
 void SdlRenderer::Flush() {
     if (indices_.empty()) return;
-    if (batchClipped_) SDL_RenderSetClipRect(renderer_, &batchClip_);
-    else SDL_RenderSetClipRect(renderer_, nullptr);
+    ApplyClip(batchClipped_, batchClip_);
+    if (batchTexture_) {
+        // Geometry carries its colour in the vertices.
+        SDL_SetTextureColorMod(batchTexture_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(batchTexture_, 255);
+    }
     SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
     ++drawCalls_;
@@ -90,6 +228,8 @@ void SdlRenderer::Draw(const DrawList& list) {
     ++frame_;
     drawCalls_ = 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = false;
     batchTexture_ = nullptr;
     batchClipped_ = false;
     vertices_.clear();
@@ -122,6 +262,7 @@ void SdlRenderer::Draw(const DrawList& list) {
                     static_cast<int>(std::ceil(cmd.clip.width)), static_cast<int>(std::ceil(cmd.clip.height))};
             if (clip.w <= 0 || clip.h <= 0) continue;
         }
+        if (DrawAsRects(cmd, texture, image, text, placeholder, clip)) continue;
         bool sameClip = cmd.clipped == batchClipped_ &&
                         (!cmd.clipped || (clip.x == batchClip_.x && clip.y == batchClip_.y && clip.w == batchClip_.w && clip.h == batchClip_.h));
         if (texture != batchTexture_ || !sameClip) {
@@ -166,6 +307,14 @@ void SdlRenderer::Draw(const DrawList& list) {
     Flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
 
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastUsed > kScaledKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // Text textures not drawn for a while go.
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > kTextKeepFrames) {

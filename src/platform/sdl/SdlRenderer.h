@@ -30,8 +30,17 @@ public:
 private:
     struct Image {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;  // kept for the software renderer's scaled copies
         int w = 0, h = 0;
     };
+    // The software renderer blends a scaled image several times slower than one at its final
+    // size, so images drawn at a new size (or mirrored) are scaled once and kept while used.
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;
+        int64_t lastUsed = 0;
+    };
+    SDL_Texture* ScaledCopy(const Image& image, const SDL_Rect& src, int w, int h, int flip, bool& opaque);
     struct TextTexture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
@@ -40,14 +49,35 @@ private:
     const Image* SpriteImage(const Sprite& s);
     const TextTexture* Text(const DrawCommand& cmd);
     void Flush();
+    void ApplyClip(bool clipped, const SDL_Rect& clip);
+    // Axis-aligned grids of one colour go out as rectangle copies, which every renderer (the
+    // software one above all) draws far faster than triangles.
+    bool DrawAsRects(const DrawCommand& cmd, SDL_Texture* texture, const Image* image, const TextTexture* text, bool placeholder,
+                     const SDL_Rect& clip);
 
     SDL_Renderer* renderer_;
     SdlFonts& fonts_;
     std::string assetsDir_;
     std::unordered_map<std::string, Image> images_;  // by file; a null texture: missing, reported
     std::unordered_map<std::string, TextTexture> texts_;
+    struct ScaledKey {
+        const Image* image;
+        int x, y, w, h, dw, dh, flip;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledHash {
+        size_t operator()(const ScaledKey& k) const {
+            size_t h = std::hash<const void*>()(k.image);
+            for (int v : {k.x, k.y, k.w, k.h, k.dw, k.dh, k.flip}) h = h * 1000003u ^ static_cast<size_t>(v);
+            return h;
+        }
+    };
+    std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled_;
+    bool software_ = false;
     int64_t frame_ = 0;
     int drawCalls_ = 0;
+    bool clipOn_ = false;
+    SDL_Rect clipNow_{};
 
     // The batch being built.
     SDL_Texture* batchTexture_ = nullptr;

@@ -1,0 +1,130 @@
+// Cost of drawing the busiest screen the game has: a 12 x 12 shop full of tables with their
+// products, 30 customers and the top bar, in a 540 x 960 window with SDL's software renderer.
+// Prints CPU milliseconds per frame (building the draw list, and the whole frame) and draw calls.
+//   xvfb-run -a build/shopfront_sdl_bench [frames] [picture.png]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/Assets.h"
+#include "platform/Camera.h"
+#include "platform/DrawList.h"
+#include "platform/FileIO.h"
+#include "platform/Runtime.h"
+#include "platform/Scene.h"
+#include "platform/Screen.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/UI.h"
+#include "platform/sdl/SdlBackend.h"
+#include "scene/SceneBuilder.h"
+
+namespace {
+double CpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+SpriteRenderer* Put(Scene& scene, GameObject* parent, const std::string& sprite, Vector3 pos, int layer, int order) {
+    GameObject* g = parent ? parent->CreateChild(sprite) : scene.CreateObject(sprite);
+    g->transform().localPosition = pos;
+    auto* sr = g->AddComponent<SpriteRenderer>();
+    sr->sprite = Assets::sprites().Find(sprite);
+    sr->sortingLayer = layer;
+    sr->sortingOrder = order;
+    return sr;
+}
+
+int BuildBusyScene(Scene& scene) {
+    GameObject* cam = scene.CreateObject("Main Camera");
+    cam->transform().localPosition = {5.5f, 7.f, -10};
+    cam->AddComponent<Camera>()->orthographicSize = 11.7f;  // the whole 12 x 12 floor across 540 pixels
+
+    const char* kinds[] = {"phone", "laptop", "tablet", "console", "mouse", "keyboard", "headphone", "cable"};
+    const char* products[] = {"product_smartphone", "product_laptop", "product_tablet", "product_console_home",
+                              "product_mouse_basic", "product_keyboard_mech", "product_headphones_studio", "product_cable_usb"};
+    int sprites = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            Put(scene, nullptr, "shop_1_floor", {float(x), float(y), 0}, SortingLayers::Background, 0);
+            Put(scene, nullptr, "grid_cell", {float(x), float(y), 0}, SortingLayers::Floor, 0);
+            int k = (x + y * 3) % 8;
+            GameObject* table = Put(scene, nullptr, std::string("table_") + kinds[k], {x + 0.3f, y + 0.3f, 0}, SortingLayers::Objects, 0)->gameObject;
+            Put(scene, table, std::string("table_") + kinds[k] + "_light", {0, 0, 0}, SortingLayers::Objects, 1);
+            Put(scene, table, products[k], {0, 0.2f, 0}, SortingLayers::Objects, 2);
+            sprites += 5;
+        }
+    for (int i = 0; i < 30; ++i) {
+        GameObject* c = scene.CreateObject("Customer");
+        c->transform().localPosition = {(i * 7 % 12) + 0.5f, (i * 5 % 12) + 0.5f, 0};
+        int look = i % 3 + 1;
+        Put(scene, c, "legs_" + std::to_string(look), {0, 0, 0}, SortingLayers::Characters, 0);
+        Put(scene, c, "man_body_" + std::to_string(look) + "_front", {0, 0, 0}, SortingLayers::Characters, 1);
+        Put(scene, c, "man_body_" + std::to_string(look) + "_arm", {0, 0, 0}, SortingLayers::Characters, 2);
+        Put(scene, c, "man_head_" + std::to_string(look) + "_front", {0, 0, 0}, SortingLayers::Characters, 3);
+        sprites += 4;
+    }
+
+    GameObject* canvas = Build::Canvas(scene, "Canvas");
+    GameObject* bar = Build::Rect(canvas, "TopBar", {0.5f, 1}, {0, 0}, {1080, 200}, {0.5f, 1});
+    bar->GetComponent<RectTransform>()->anchorMin = {0, 1};
+    bar->GetComponent<RectTransform>()->anchorMax = {1, 1};
+    bar->GetComponent<RectTransform>()->sizeDelta = {0, 200};
+    Build::AddImage(bar, "ui_bar_bg", Color::white(), Image::Type::Sliced);
+    Build::AddText(Build::Rect(bar, "Money", {0.25f, 0.5f}, {0, 0}, {400, 100}), "12345$", 64);
+    Build::AddText(Build::Rect(bar, "Bitcoins", {0.6f, 0.5f}, {0, 0}, {300, 100}),
+                   "87 <sprite name=\"btc\" color=#FFFFFF>", 64);
+    const char* icons[] = {"icon_shop", "icon_decor", "icon_research", "icon_settings"};
+    for (int i = 0; i < 4; ++i) {
+        GameObject* b = Build::Rect(canvas, icons[i], {0.125f + i * 0.25f, 0}, {0, 120}, {200, 200});
+        Build::AddImage(b, "ui_button", Color::white(), Image::Type::Sliced);
+        b->AddComponent<Button>();
+        Build::AddImage(Build::Stretch(b, "Icon", 40, 40, 40, 40), icons[i]);
+    }
+    scene.Begin();
+    return sprites;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+    SdlBackendOptions o;
+    o.software = true;
+    o.audio = false;
+    o.vsync = false;
+    o.resizable = false;
+    SdlBackend backend(o);
+    if (!backend.ok()) return 1;
+    Application::SetPaths("", Runtime::DefaultAssetsDir());
+    Assets::sprites().LoadManifest(Assets::Path("sprites/sprites.json"));
+    Fonts::SetMetrics(backend.fontMetrics());
+
+    Scene scene(1, "busy");
+    int sprites = BuildBusyScene(scene);
+    for (int i = 0; i < 10; ++i) backend.Render(scene);  // textures loaded, text cached
+
+    DrawList list;
+    double t0 = CpuMs();
+    for (int i = 0; i < frames; ++i) list = DrawList::Build(scene, Fonts::metrics(), Screen::width, Screen::height);
+    double buildMs = (CpuMs() - t0) / frames;
+
+    double t1 = CpuMs();
+    for (int i = 0; i < frames; ++i) backend.Render(scene);
+    double frameMs = (CpuMs() - t1) / frames;
+
+    if (argc > 2) {
+        backend.CaptureNextFrame();
+        backend.Render(scene);
+        backend.SaveLastFrame(argv[2]);
+    }
+    std::printf("screen %dx%d, %d world sprites, %zu draw commands, %d draw calls per frame\n", Screen::width, Screen::height,
+                sprites, list.commands.size(), backend.drawCalls());
+    std::printf("draw list build: %.3f ms CPU per frame\n", buildMs);
+    std::printf("whole frame (build + software rendering + present): %.3f ms CPU per frame\n", frameMs);
+    std::printf("per sprite: %.2f us\n", frameMs * 1000.0 / sprites);
+    return 0;
+}
