@@ -6,6 +6,8 @@
 #include "platform/Sprite.h"
 
 // A popularity unlockable: bought once, it shows its object in the scene and adds popularity.
+class GameObject;
+
 struct Unlockable {
     std::string name;  // display name and the key its purchase is saved under
     SpriteRef icon = nullptr;
@@ -17,4 +19,6 @@ struct Unlockable {
     std::string parentName;
     SpriteRef parentSprite = nullptr;
     Vector3 parentPosition{0, 0, 0};
+    // The object itself, made by the scene from the three fields above.
+    GameObject* parent = nullptr;
 };

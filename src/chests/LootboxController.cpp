@@ -1,0 +1,350 @@
+#include "chests/LootboxController.h"
+
+#include "chests/LootCard.h"
+#include "content/Decoration.h"
+#include "content/Items.h"
+#include "content/Table.h"
+#include "customers/PopularityController.h"
+#include "economy/MoneyController.h"
+#include "persistence/SaveController.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "progression/CreateTablesUI.h"
+#include "services/AdsController.h"
+#include "ui/UIController.h"
+
+// The golden chest needs the decoration catalogue; without it the chest stays at its scene prices.
+#if __has_include("progression/CreateDecorUI.h")
+#include "progression/CreateDecorUI.h"
+#define SHOPFRONT_HAS_DECOR 1
+#endif
+
+namespace {
+std::string Format(std::string pattern, const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string key = "{" + std::to_string(i) + "}";
+        for (size_t at = pattern.find(key); at != std::string::npos; at = pattern.find(key, at + args[i].size()))
+            pattern.replace(at, key.size(), args[i]);
+    }
+    return pattern;
+}
+}  // namespace
+
+void LootboxController::Awake() {
+    if (!PublishInstance("instance LootboxController is already used")) return;
+    ResetButtons();
+}
+
+void LootboxController::Update() { UpdateSlidersUI(); }
+
+// ---- chests ----
+
+void LootboxController::ShowCards(const std::vector<Loot>& loot, bool payOut) {
+    DisableCards();
+    for (size_t i = 0; i < loot.size(); ++i) {
+        if (i < cards.size() && cards[i]) cards[i]->Init(loot[i]);
+        else Debug::LogWarning("Not enough reward cards for " + std::to_string(loot.size()) + " prizes");
+        if (payOut) GetLoot(loot[i]);
+    }
+}
+
+void LootboxController::ClickedAdBox() {
+    if (!AdsController::instance) return;
+    AdsController::instance->myRewardedDelegate = [this] { UnlockAdBox(); };
+    AdsController::instance->ShowRewardedAd(adType::bronze);
+}
+
+void LootboxController::UnlockAdBox() {
+    std::vector<Loot> loot;
+    loot.emplace_back(LootType::money, Random::Range(35, 110));
+    int32_t t = actualGoal / 3, s = actualGoal / 6;
+    int32_t keys = (t - s > 1) ? Random::Range(t - s, t + s) : Random::Range(2, 5);
+    loot.emplace_back(LootType::keys, keys);
+    ShowCards(loot, true);
+    if (UIController::instance) {
+        UIController::instance->HideAchievementsUI();
+        UIController::instance->PlayRewardRewardUI();
+    }
+    GenerateProgressBoxGoal();
+    SetChestVisuals(ChestType::bronze);
+    if (SaveController::instance) SaveController::instance->SaveUnlockedThings();
+    GetAdKeys();
+}
+
+void LootboxController::UnlockProgressBox() {
+    std::vector<Loot> loot;
+    if (CreateTablesUI::instance) loot = CreateTablesUI::instance->UnlockProgressLoot();
+    loot.emplace_back(LootType::money, Random::Range(15, 75));
+    ShowCards(loot, true);
+    progress = std::max(0, progress - actualGoal);
+    if (SaveController::instance) SaveController::instance->SaveProgress();
+    if (UIController::instance) {
+        UIController::instance->HideAchievementsUI();
+        UIController::instance->PlayRewardRewardUI();
+    }
+    GenerateProgressBoxGoal();
+    SetChestVisuals(ChestType::silver);
+    if (SaveController::instance) SaveController::instance->SaveUnlockedThings();
+    GetAdKeys();
+    ResetButtons();
+    UpdateGoalSliders();
+}
+
+void LootboxController::SetGoldenBoxPrice() {
+    if (everythingUnlocked) everythingUnlocked->SetActive(false);
+    if (canUnlock) canUnlock->SetActive(false);
+#ifdef SHOPFRONT_HAS_DECOR
+    CreateDecorUI* decor = CreateDecorUI::instance;
+    if (decor && decor->IsEverythingUnlocked()) {
+        if (everythingUnlocked) everythingUnlocked->SetActive(true);
+        return;
+    }
+#endif
+    if (canUnlock) canUnlock->SetActive(true);
+#ifdef SHOPFRONT_HAS_DECOR
+    if (decor) {
+        goldenMoney = decor->GetPrice();
+        goldenBitcoin = decor->GetBtcPrice();
+    }
+#endif
+    if (goldenBoxMoneyText) goldenBoxMoneyText->text = std::to_string(goldenMoney) + "$";
+    if (goldenBoxBitcoinText) goldenBoxBitcoinText->text = std::to_string(goldenBitcoin) + "<sprite name=\"btc\" color=#FFFFFF>";
+}
+
+void LootboxController::GoldenBoxMoney() {
+    if (MoneyController::instance && MoneyController::instance->SubstractMoney(goldenMoney)) UnlockGoldenBox();
+}
+
+void LootboxController::GoldenBoxBitcoin() {
+    if (MoneyController::instance && MoneyController::instance->SubstractBitcoin(goldenBitcoin)) UnlockGoldenBox();
+}
+
+void LootboxController::UnlockGoldenBox() {
+    Decoration* d = nullptr;
+#ifdef SHOPFRONT_HAS_DECOR
+    if (CreateDecorUI::instance) d = CreateDecorUI::instance->UnlockRandomDecor();
+#endif
+    ShowCards({Loot(LootType::decor, d)}, false);
+    if (UIController::instance) {
+        UIController::instance->HideAchievementsUI();
+        UIController::instance->PlayRewardRewardUI();
+    }
+    SetChestVisuals(ChestType::gold);
+    if (SaveController::instance) SaveController::instance->SaveUnlockedDecors();
+#ifdef SHOPFRONT_HAS_DECOR
+    if (CreateDecorUI::instance) CreateDecorUI::instance->UpdateDecorationUI();
+#endif
+    SetGoldenBoxPrice();
+}
+
+void LootboxController::UnlockPromoBox(int32_t money, int32_t bitcoins, int32_t keys) {
+    std::vector<Loot> loot;
+    if (money >= 1) loot.emplace_back(LootType::money, money);
+    if (bitcoins >= 1) loot.emplace_back(LootType::bitcoin, bitcoins);
+    if (keys >= 1) loot.emplace_back(LootType::keys, keys);
+    ShowCards(loot, true);
+    if (UIController::instance) {
+        UIController::instance->HideSettingsUI();
+        UIController::instance->PlayRewardRewardUI();
+    }
+    GenerateProgressBoxGoal();
+    SetChestVisuals(ChestType::promo);
+    if (SaveController::instance) SaveController::instance->SaveUnlockedThings();
+    GetAdKeys();
+}
+
+void LootboxController::ClickedAdKeys() {
+    if (!AdsController::instance) return;
+    AdsController::instance->myRewardedDelegate = [this] { RewardForKeyAd(); };
+    AdsController::instance->ShowRewardedAd(adType::keys);
+}
+
+void LootboxController::RewardForKeyAd() {
+    int32_t keys = GetAdKeys();
+    Debug::Log("getting keys: " + std::to_string(keys));
+    AddMoreProgress(keys);
+}
+
+int32_t LootboxController::GetAdKeys() {
+    int32_t keys = static_cast<int32_t>(static_cast<float>(actualGoal) * 0.6f);
+    if (adKeys) adKeys->text = Format("Get {0}<sprite name=\"btc\" color=#575757>", {std::to_string(keys)});
+    return keys;
+}
+
+// ---- keys ----
+
+void LootboxController::AddProgress(int32_t ammout) {
+    int32_t old = progress;
+    progress = old + ammout;
+    if (progress > actualGoal) progress = std::max(old, actualGoal);
+    if (SaveController::instance) SaveController::instance->SaveProgress();
+    UpdateGoalSliders();
+}
+
+void LootboxController::AddMoreProgress(int32_t ammout) {
+    progress += ammout;
+    if (SaveController::instance) SaveController::instance->SaveProgress();
+    UpdateGoalSliders();
+}
+
+int32_t LootboxController::GoalFor(int32_t unlockedNum) {
+    float x = static_cast<float>(unlockedNum - 2);
+    float x2 = x * x, x3 = x2 * x, x4 = x3 * x;
+    double sum = 6.996153 * static_cast<double>(x);
+    sum += 4.777881;
+    sum += -0.3116689 * static_cast<double>(x2);
+    sum += 0.01122653 * static_cast<double>(x3);
+    sum += -0.0001005072 * static_cast<double>(x4);
+    return static_cast<int32_t>(sum);
+}
+
+void LootboxController::GenerateProgressBoxGoal() {
+    if (progressBoxSliderPart) progressBoxSliderPart->SetActive(true);
+    if (progressBoxUnlockedPart) progressBoxUnlockedPart->SetActive(false);
+    CreateTablesUI* catalogue = CreateTablesUI::instance;
+    if (catalogue && catalogue->IsEverythingUnlocked()) {
+        if (progressBoxSliderPart) progressBoxSliderPart->SetActive(false);
+        if (progressBoxUnlockedPart) progressBoxUnlockedPart->SetActive(true);
+        if (bronzeAdButton) bronzeAdButton->SetActive(false);
+        if (bronzeLockedAdButton) bronzeLockedAdButton->SetActive(true);
+        SetPassive(true);
+        GetAdKeys();
+        return;
+    }
+    if (catalogue) {
+        int32_t goal = GoalFor(catalogue->GetUnlockedNum());
+        // Outside the range the content is made for, the polynomial drops below 1; a goal of 0
+        // would make the box open itself on every frame, so keep at least one key.
+        if (goal < 1) {
+            Debug::LogWarning("Key goal below 1 for " + std::to_string(catalogue->GetUnlockedNum()) + " unlocks; using 1");
+            goal = 1;
+        }
+        actualGoal = goal;
+    }
+    Debug::Log(Format("Actual keys: {0} actual goal: {1}", {std::to_string(progress), std::to_string(actualGoal)}));
+    GetAdKeys();
+    if (PopularityController::instance) PopularityController::instance->SetPularityPoints();
+}
+
+// ---- sliders ----
+
+std::string LootboxController::SliderLabel() const {
+    return Format("{0}/{1}<sprite name=\"btc\" color=#575757>", {std::to_string(progress), std::to_string(actualGoal)});
+}
+
+void LootboxController::UpdateGoalSliders() {
+    progressSlider = 0;
+    innerSlider.newValue = actualGoal != 0 ? static_cast<float>(progress) / static_cast<float>(actualGoal) : 1.f;
+    innerSlider.oldValue = innerSlider.img ? innerSlider.img->fillAmount : 0.f;
+    if (sliderText) sliderText->text = SliderLabel();
+}
+
+void LootboxController::UpdateSlidersUI() {
+    if (innerSlider.oldValue > 0.995f && setReward == SetReward::setReward) {
+        SetPassive(false);
+        setReward = SetReward::wait;
+        return;
+    }
+    if (setReward == SetReward::wait) return;
+    SetPassive(true);
+    setReward = SetReward::setReward;
+    if (innerSlider.newValue == innerSlider.oldValue) return;
+    progressSlider = Mathf::Lerp(progressSlider, 1.f, Time::deltaTime() * speedSlider);
+    float p = Mathf::Lerp(innerSlider.oldValue, innerSlider.newValue, progressSlider);
+    if (innerSlider.img) innerSlider.img->fillAmount = p;
+    innerSlider.oldValue = p;
+    float q = Mathf::Lerp(innerSlider.oldValue, innerSlider.newValue, progressSlider);
+    if (buttonSlider.img) buttonSlider.img->fillAmount = q;
+    buttonSlider.oldValue = q;
+}
+
+void LootboxController::ResetButtons() {
+    if (sliderText) sliderText->text = SliderLabel();
+    if (innerSlider.img) innerSlider.img->fillAmount = 0;
+    if (buttonSlider.img) buttonSlider.img->fillAmount = 0;
+    SetPassive(true);
+    progressSlider = 0;
+    innerSlider.oldValue = innerSlider.newValue = 0;
+    setReward = SetReward::setReward;
+    if (progress >= actualGoal) {
+        SetPassive(false);
+        setReward = SetReward::wait;
+    }
+    GetAdKeys();
+}
+
+void LootboxController::SetPassive(bool passive) {
+    for (GameObject* g : objsPassive)
+        if (g) g->SetActive(passive);
+    for (GameObject* g : objsUnlock)
+        if (g) g->SetActive(!passive);
+}
+
+void LootboxController::SetChestVisuals(ChestType type) {
+    const ColorGradient* g = &bronzeChest;
+    const Color* c = &bronzeSlider;
+    switch (type) {
+        case ChestType::bronze: break;
+        case ChestType::silver: g = &silverChest; c = &silverSlider; break;
+        case ChestType::gold: g = &goldChest; c = &goldSlider; break;
+        case ChestType::promo: g = &promoChest; c = &promoSlider; break;
+    }
+    if (chest) chest->gradient = *g;
+    if (slider1) slider1->color = *c;
+    if (slider2) slider2->color = *c;
+}
+
+void LootboxController::GetLoot(const Loot& loot) {
+    MoneyController* wallet = MoneyController::instance;
+    switch (loot.type) {
+        case LootType::money:
+            Debug::Log("give " + std::to_string(loot.integer) + "$");
+            if (wallet) wallet->AddMoney(loot.integer);
+            break;
+        case LootType::item:
+            if (!loot.item) break;
+            Debug::Log("unlock item: " + loot.item->Name);
+            if (CreateTablesUI::instance) CreateTablesUI::instance->UnlockItem(loot.item);
+            break;
+        case LootType::table:
+            if (!loot.table) break;
+            Debug::Log("unlock table: " + loot.table->Name);
+            if (CreateTablesUI::instance) CreateTablesUI::instance->UnlockTable(loot.table);
+            break;
+        case LootType::keys:
+            Debug::Log("give " + std::to_string(loot.integer) + " keys");
+            AddMoreProgress(loot.integer);
+            break;
+        case LootType::bitcoin:
+            if (wallet) wallet->AddBitcoin(loot.integer);
+            break;
+        case LootType::decor:
+            break;
+    }
+}
+
+void LootboxController::DisableCards() {
+    for (LootCard* c : cards)
+        if (c) c->gameObject->SetActive(false);
+}
+
+Color LootboxController::GetIconColor(LootType type) const {
+    switch (type) {
+        case LootType::money: return moneyIconColor;
+        case LootType::keys: return keysIconColor;
+        case LootType::bitcoin: return bitcoinIconColor;
+        default: return Color::white();
+    }
+}
+
+ColorGradient LootboxController::GetBorderColor(LootType type) const {
+    switch (type) {
+        case LootType::money: return moneyGradient;
+        case LootType::keys: return keysGradient;
+        case LootType::bitcoin: return bitcoinGradient;
+        case LootType::table: return tableGradient;
+        case LootType::decor: return decorGradient;
+        default: return itemGradient;
+    }
+}
