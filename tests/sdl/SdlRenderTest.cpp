@@ -86,6 +86,10 @@ struct SdlRender : SdlFixture {
         bar->fillAmount = 0.5f;
         GameObject* label = Build::Rect(canvas, "Label", {0, 0}, {80, 300}, {900, 200}, {0, 0});
         Build::AddText(label, "HH <sprite name=\"t_coin\" color=#00FF00>", 120, Color::white(), TextAnchor::MiddleLeft);
+        GameObject* button = Build::Rect(canvas, "Button", {0, 0}, {600, 80}, {360, 140}, {0, 0});
+        Build::AddImage(button, "t_panel", Color::FromHex(0xFFB0B0), Image::Type::Sliced);
+        button->AddComponent<Button>();
+        Build::AddText(Build::Stretch(button, "Label", 10, 10, 10, 10), "<b>OK</b>", 80, Color::black());
         GameObject* group = Build::Rect(canvas, "Faded", {0, 0}, {80, 100}, {200, 100}, {0, 0});
         group->AddComponent<CanvasGroup>()->alpha = 0.5f;
         Build::AddImage(Build::Stretch(group, "FadedImage"), "", Color::white());

@@ -53,6 +53,9 @@ SdlBackend::SdlBackend(SdlBackendOptions options) : options_(std::move(options))
     IMG_Init(IMG_INIT_PNG);
     // SDL turns text entry on by default on desktops; it is on only while an input field has focus.
     SDL_StopTextInput();
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    Input::touchSupported = true;
+#endif
 
     fonts_.Open(AssetsDir());
     fontsTried_ = true;
