@@ -7,6 +7,12 @@
 #include "platform/Log.h"
 
 bool ContentStore::Load(const std::string& assetsDir, SpriteRegistry& sprites) {
+    // Records hand out references for the store's lifetime, so a loaded store is never refilled.
+    if (loaded_) {
+        Debug::LogError("Content already loaded from " + assetsDir_ + "; use a new store for " + assetsDir);
+        return false;
+    }
+    loaded_ = true;
     assetsDir_ = assetsDir;
     sprites_ = &sprites;
     bool ok = true;

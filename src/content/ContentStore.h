@@ -29,7 +29,8 @@ public:
     // Reads every content file of `assetsDir`/content. When the registry holds no sprites yet,
     // the sprite manifest `assetsDir`/sprites/sprites.json is loaded into it first. Returns false
     // when a file is missing or is not JSON; what could be read is kept either way, and every
-    // problem met on the way is reported again by Check().
+    // problem met on the way is reported again by Check(). A store loads once; a second call
+    // logs an error and returns false, leaving the first content in place.
     bool Load(const std::string& assetsDir, SpriteRegistry& sprites);
     // Every rule the game relies on, checked over the loaded records (including load problems).
     std::vector<ContentProblem> Check() const;
@@ -68,6 +69,7 @@ public:
 private:
     friend class ContentLoader;
 
+    bool loaded_ = false;
     std::string assetsDir_;
     const SpriteRegistry* sprites_ = nullptr;
     std::vector<ContentProblem> loadProblems_;

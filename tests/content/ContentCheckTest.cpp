@@ -118,6 +118,22 @@ TEST(ShippedContent, RecordsAreLinkedAndResolved) {
     EXPECT_EQ((ContentRef{nullptr, const_cast<Items*>(mouse), nullptr}.DisplayName()), "MouseBasic (Items)");
 }
 
+TEST(ContentFixtures, SecondLoadKeepsTheFirstContent) {
+    FixtureDir dir("");
+    SpriteRegistry sprites;
+    ContentStore store;
+    ASSERT_TRUE(store.Load(dir.path(), sprites));
+    const Items* first = store.items().front();
+    LogCapture log;
+    Debug::SetEcho(false);
+    EXPECT_FALSE(store.Load(dir.path(), sprites));
+    Debug::SetEcho(true);
+    EXPECT_EQ(store.items().size(), 3u);
+    EXPECT_EQ(store.items().front(), first);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(store.Check().empty());
+}
+
 TEST(ContentChecker, RepairsIdentifiersLikeTheCatalogues) {
     struct Case {
         std::vector<int> in;
