@@ -495,14 +495,16 @@ def draw_square(i):
 
 
 def draw_wall(i):
-    """Back wall strip, tiles sideways: 128x192, pivot at its bottom edge."""
+    """Back wall strip, tiles sideways: 128x192, pivot at its bottom edge. Plain above a
+    wainscot, so the shop's name board reads clearly on it."""
     t = SHOP_THEMES[i]
     c = Canvas(128, 192)
     c.rect(0, 0, 128, 192, t["wall"], ol=0)
-    c.rect(0, 170, 128, 192, shade(t["wall"], 0.8), ol=0)
+    c.rect(0, 118, 128, 170, shade(t["wall"], 0.9), ol=0)
+    c.line([(0, 118), (128, 118)], shade(t["wall"], 0.75), 3)
+    c.line([(64, 122), (64, 168)], shade(t["wall"], 0.8), 2)
+    c.rect(0, 170, 128, 192, shade(t["wall"], 0.7), ol=0)
     c.line([(0, 170), (128, 170)], OUTLINE, 3)
-    c.rect(24, 40, 104, 120, shade(t["wall"], 1.3), r=6, ol=3)  # shelf board on the wall
-    c.line([(24, 80), (104, 80)], OUTLINE, 3)
     return c
 
 
@@ -540,9 +542,14 @@ def draw_sign(i, name, font):
     c = Canvas(256, 80)
     c.rect(6, 6, 250, 74, P["white"], r=14, ol=5)
     c.rect(16, 16, 240, 64, t["front"], r=9, ol=0)
+    for x in (28, 228):
+        c.circle(x, 40, 5, P["yellow"], ol=2)
+    # shrink the lettering until it fits between the two lamps
+    size = font.size
+    while font.getlength(name.upper()) > 180 * 4 and size > 8 * 4:
+        size -= 4
+        font = font.font_variant(size=size)
     c.text(128, 41, name.upper(), font, P["white"], stroke=1)
-    for x in (26, 230):
-        c.circle(x, 40, 4, P["yellow"], ol=2)
     return c
 
 
