@@ -397,6 +397,7 @@ TextLayout Layout(const std::string& text, const TextSettings& st, const IFontMe
                 ++k;
             }
             t.text = run.text.substr(g.byteBegin, a.glyphs[k - 1].byteEnd - g.byteBegin);
+            std::replace(t.text.begin(), t.text.end(), '\t', ' ');
             x += t.width;
             // Runs made only of spaces draw nothing.
             if (t.text.find_first_not_of(" \t") != std::string::npos) out.runs.push_back(std::move(t));

@@ -151,7 +151,19 @@ TEST_F(SdlInput, MouseWheelKeysAndText) {
     Key(SDL_KEYDOWN, SDLK_DOWN);
     f = backend->PollInput();
     EXPECT_FLOAT_EQ(f.verticalAxis, -1);
-    EXPECT_TRUE(f.keysDown.empty() || f.keysDown[0] == KeyCode::DownArrow);
+
+    // Text entry (the phone keyboard) is on only while an input field has focus.
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    {
+        InputField field;
+        InputField::focused = &field;
+        backend->PollInput();
+        EXPECT_TRUE(SDL_IsTextInputActive());
+        InputField::focused = nullptr;
+    }
+    backend->PollInput();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_EQ(f.keysDown, std::vector<KeyCode>{KeyCode::DownArrow});
     EXPECT_FLOAT_EQ(f.scrollDelta.y, 0);
 }
 

@@ -44,12 +44,13 @@ Mix_Chunk* SdlAudioDevice::Clip(const std::string& name) {
     bool safe = !name.empty() && name.find("..") == std::string::npos && name.find('/') == std::string::npos &&
                 name.find('\\') == std::string::npos;
     if (safe) {
+        // Through SDL's file access, which also reads from inside a phone's app package.
         for (const char* ext : {".wav", ".ogg"}) {
             std::string path = (fs::path(assetsDir_) / "sounds" / (name + ext)).string();
-            std::error_code ec;
-            if (!fs::exists(path, ec)) continue;
+            SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+            if (!rw) continue;
             tried = path;
-            chunk = Mix_LoadWAV(path.c_str());
+            chunk = Mix_LoadWAV_RW(rw, 1);
             if (!chunk) Debug::LogWarning("Sound file unreadable: " + path + " (" + Mix_GetError() + ")");
             break;
         }

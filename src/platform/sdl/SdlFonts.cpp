@@ -32,14 +32,24 @@ bool SdlFonts::Open(const std::string& assetsDir) {
     }
     std::vector<std::string> dirs{(fs::path(assetsDir) / "fonts").string(), "/usr/share/fonts/truetype/dejavu"};
     for (const std::string& dir : dirs) {
-        std::error_code ec;
-        if (!fs::is_directory(dir, ec)) continue;
         std::vector<std::string> files;
-        for (auto& e : fs::directory_iterator(dir, ec)) {
-            std::string ext = e.path().extension().string();
-            if (Has(ext, ".ttf") || Has(ext, ".otf")) files.push_back(e.path().string());
+        // The game's own font by name first: a phone's app package cannot be listed, only read.
+        for (const char* known : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+            std::string path = (fs::path(dir) / known).string();
+            if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+                SDL_RWclose(rw);
+                files.push_back(path);
+            }
         }
+        std::error_code ec;
+        if (fs::is_directory(dir, ec))
+            for (auto& e : fs::directory_iterator(dir, ec)) {
+                std::string ext = e.path().extension().string();
+                if ((Has(ext, ".ttf") || Has(ext, ".otf")) && std::find(files.begin(), files.end(), e.path().string()) == files.end())
+                    files.push_back(e.path().string());
+            }
         std::sort(files.begin(), files.end());
+        if (files.empty()) continue;
         std::string regular, bold;
         for (const std::string& f : files) {
             std::string name = fs::path(f).filename().string();
