@@ -103,6 +103,19 @@ int main(int argc, char** argv) {
     Assets::sprites().LoadManifest(Assets::Path("sprites/sprites.json"));
     Fonts::SetMetrics(backend.fontMetrics());
 
+    // What clearing and presenting alone cost.
+    double emptyMs = 0;
+    {
+        Scene empty(1, "empty");
+        GameObject* cam = empty.CreateObject("Main Camera");
+        cam->AddComponent<Camera>();
+        empty.Begin();
+        for (int i = 0; i < 10; ++i) backend.Render(empty);
+        double t = CpuMs();
+        for (int i = 0; i < frames; ++i) backend.Render(empty);
+        emptyMs = (CpuMs() - t) / frames;
+    }
+
     Scene scene(1, "busy");
     int sprites = BuildBusyScene(scene);
     for (int i = 0; i < 10; ++i) backend.Render(scene);  // textures loaded, text cached
@@ -125,6 +138,7 @@ int main(int argc, char** argv) {
                 sprites, list.commands.size(), backend.drawCalls());
     std::printf("draw list build: %.3f ms CPU per frame\n", buildMs);
     std::printf("whole frame (build + software rendering + present): %.3f ms CPU per frame\n", frameMs);
-    std::printf("per sprite: %.2f us\n", frameMs * 1000.0 / sprites);
+    std::printf("empty frame (clear + present): %.3f ms CPU per frame\n", emptyMs);
+    std::printf("per sprite: %.2f us (after the empty frame)\n", (frameMs - emptyMs) * 1000.0 / sprites);
     return 0;
 }
