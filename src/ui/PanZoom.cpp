@@ -6,10 +6,7 @@
 #include "platform/Input.h"
 #include "platform/UI.h"
 
-#if __has_include("floor/EditGrid.h")
 #include "floor/EditGrid.h"
-#define SHOPFRONT_HAS_EDITGRID 1
-#endif
 
 namespace {
 // A touch counts as the primary button, as it does on a phone.
@@ -30,10 +27,7 @@ bool PrimaryUp() {
     return p == TouchPhase::Ended || p == TouchPhase::Canceled;
 }
 bool EditModeOwnsCamera() {
-#ifdef SHOPFRONT_HAS_EDITGRID
-    if (EditGrid::instance) return EditGrid::instance->FocusMode || EditGrid::instance->MovingObject;
-#endif
-    return false;
+    return EditGrid::instance && (EditGrid::instance->FocusMode || EditGrid::instance->MovingObject);
 }
 }  // namespace
 

@@ -174,3 +174,30 @@ TEST_F(PanZoomFixture, ASecondInstanceStaysInert) {
     EXPECT_EQ(PanZoom::instance, pz);
     EXPECT_FALSE(second->enabled);
 }
+
+#include "floor/EditGrid.h"
+
+TEST_F(PanZoomFixture, EditModeOwnsTheCameraWhileAnObjectIsFocusedOrMoving) {
+    auto* edit = scene.CreateObject("EditGrid")->AddComponent<EditGrid>();
+    Frame(InputFrame{});
+    for (int mode = 0; mode < 2; ++mode) {
+        edit->FocusMode = mode == 0;
+        edit->MovingObject = mode == 1;
+        // Clear the flag edit mode would set itself on a press, so only the camera side is tested.
+        MouseDrag({540, 960}, {540 - 192, 960});
+        edit->FocusMode = mode == 0;
+        edit->MovingObject = mode == 1;
+        InputFrame wheel;
+        wheel.scrollDelta = {0, 5};
+        Frame(wheel);
+        InputFrame key;
+        key.verticalAxis = 1;
+        Frame(key);
+        EXPECT_NEAR(camPos().x, 0, 1e-5f) << mode;
+        EXPECT_FLOAT_EQ(cam->orthographicSize, 5) << mode;
+    }
+    edit->FocusMode = false;
+    edit->MovingObject = false;
+    MouseDrag({540, 960}, {540 - 192, 960});
+    EXPECT_NEAR(camPos().x, 1, 1e-4f);
+}
