@@ -20,6 +20,7 @@
 #include "ui/PanZoom.h"
 #include "ui/RatingController.h"
 #include "ui/StartEnd.h"
+#include "ui/TutorialController.h"
 #include "ui/UIController.h"
 #include "ui/VersionSetter.h"
 
@@ -237,6 +238,54 @@ void BuildCamera(Scene& scene, GameObject* controllers) {
     pz->maxXmaxZoom = pz->maxYmaxZoom = 2;
 }
 
+// The nine hints of the first-run walk-through, on a canvas of their own above the windows.
+// They never catch taps, except the buttons on the first and last one.
+void BuildTutorial(Scene& scene, GameObject* controllers) {
+    auto* tut = controllers->CreateChild("TutorialController")->AddComponent<TutorialController>();
+    tut->buttonShop = scene.Find("Canvas/Menu/ShopButton");
+    tut->moneyLabel = scene.Find("Canvas/TopBar/MoneyLabel");
+    tut->buttonMove = scene.Find("Canvas/SideButtons/MoveButton");
+    tut->buttonExitMove = scene.Find("Canvas/Windows/MoveMode/Done");
+    for (const char* path : {"Canvas/Menu/DecorationsButton", "Canvas/Menu/AchievementsButton", "Canvas/Menu/UnlockButton",
+                             "Canvas/Menu/NewHouseButton", "Canvas/Menu/SettingsButton", "Canvas/TopBar/BitcoinLabel",
+                             "Canvas/TopBar/SettingsButton"})
+        if (GameObject* g = scene.Find(path)) tut->objectsToHide.push_back(g);
+
+    struct Hint {
+        GameObject** field;
+        const char* name;
+        const char* text;
+        float y;
+        const char* button;
+    };
+    const Hint hints[] = {
+        {&tut->FirstTutorial, "FirstTutorial", "Welcome to your own little shop! Let's get it ready for the first customers.", 0.5f, "Let's go"},
+        {&tut->SecondTutorial, "SecondTutorial", "Tap the shop button to see the tables you can buy.", 0.5f, nullptr},
+        {&tut->ThirdTutorial, "ThirdTutorial", "Buy your first table.", 0.93f, nullptr},
+        {&tut->ForthTutorial, "ForthTutorial", "Choose what the table will sell: tap a product.", 0.6f, nullptr},
+        {&tut->FifthTutorial, "FifthTutorial", "Now fill the table with stock.", 0.6f, nullptr},
+        {&tut->SixthTutorial, "SixthTutorial", "You can rearrange the shop at any time. Tap the move button.", 0.6f, nullptr},
+        {&tut->SeventhTutorial, "SeventhTutorial", "Drag the table to another free square.", 0.8f, nullptr},
+        {&tut->EightTutorial, "EightTutorial", "Nice spot! Tap Done to leave move mode.", 0.8f, nullptr},
+        {&tut->NinthTutorial, "NinthTutorial", "Your shop is open. Customers are on their way - sell, earn and grow!", 0.5f, "Open the shop"},
+    };
+    GameObject* canvas = Build::Canvas(scene, "TutorialCanvas", 500);
+    for (const Hint& h : hints) {
+        GameObject* g = Build::Rect(canvas, h.name, {0.5f, h.y}, {0, 0}, {960, h.button ? 420.f : 240.f});
+        Build::AddImage(g, "ui_panel_dark", Color::white(), Image::Type::Sliced)->raycastTarget = false;
+        GameObject* t = Build::Rect(g, "Text", {0.5f, 1}, {0, h.button ? -130.f : -120.f}, {880, 200});
+        Build::AddText(t, h.text, 44, Color::white());
+        if (h.button)
+            AddButton(g, "NextButton", {0.5f, 0}, {0, 90}, {460, 120}, "ui_button", h.button,
+                      [] { if (TutorialController::instance) TutorialController::instance->NextStep(); });
+        GameObject* hand = Build::Rect(g, "Hand", {0.9f, 0}, {0, -40}, {120, 120});
+        Build::AddImage(hand, "tutorial_hand")->raycastTarget = false;
+        hand->SetActive(!h.button);
+        g->SetActive(false);
+        *h.field = g;
+    }
+}
+
 MusicController* BuildSound(GameObject* controllers) {
     GameObject* g = controllers->CreateChild("MusicController");
     auto* musicSource = g->AddComponent<AudioSource>();
@@ -307,6 +356,8 @@ void BuildShell(Scene& scene) {
         curtain->AddComponent<StartEnd>();
         if (auto* animator = curtain->GetComponent<Animator>()) animator->BindEvent("RestartScene", &StartEnd::RestartScene);
     }
+
+    BuildTutorial(scene, controllers);
 
     if (ServiceSettings::current().showFps) {
         GameObject* canvas = Build::Canvas(scene, "FPSCanvas", 1000);

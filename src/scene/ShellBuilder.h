@@ -14,7 +14,9 @@ class Scene;
 //   Canvas/Windows/BitcoinAddUI/Panel/Card/{Ladder/Slot0..4,WatchButton,ChangeButton,ChannelButton,FbButton}
 //   Canvas/Windows/youtube/Panel/Card/VisitButton
 //   Canvas/Windows/Rating/Panel/Card/{RateButton,NoButton}
+//   TutorialCanvas/{FirstTutorial..NinthTutorial}[/NextButton]
 //   FPSCanvas/FPS
+// Call it after the floor's and edit mode's parts: it looks up their menu, labels and move buttons.
 void BuildShell(Scene& scene);
 
 // Connects the floor's calls for buttons, sounds and the offer window to this part's controllers.
