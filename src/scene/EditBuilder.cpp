@@ -1,0 +1,287 @@
+#include "scene/EditBuilder.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "floor/ChangeProduct.h"
+#include "floor/EditGrid.h"
+#include "floor/EditSetProducts.h"
+#include "floor/EditUI.h"
+#include "floor/ItemButton.h"
+#include "persistence/SaveController.h"
+#include "platform/Animator.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+#include "scene/SceneBuilder.h"
+#include "ui/ScrollController.h"
+#include "ui/UIController.h"
+
+namespace {
+
+const Color kText = Color::FromHex(0x1E2A3A);
+const float kButtonSpacing = 190.f;
+
+EditGrid* Edit() { return EditGrid::instance; }
+EditSetProducts* Panel() { return EditSetProducts::instance; }
+ChangeProduct* Change() { return ChangeProduct::instance; }
+
+GameObject* FindOrCreateRoot(Scene& scene, const std::string& name) {
+    if (GameObject* g = scene.Find(name)) return g;
+    return scene.CreateObject(name);
+}
+
+GameObject* FindOrCreateRect(GameObject* parent, const std::string& name) {
+    if (GameObject* g = parent->Find(name)) return g;
+    return Build::Stretch(parent, name);
+}
+
+Text* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
+            const std::string& text, float fontSize, TextAnchor align = TextAnchor::MiddleCenter) {
+    GameObject* g = Build::Rect(parent, name, anchor, pos, size);
+    Text* t = Build::AddText(g, text, fontSize, kText, align);
+    t->autoSize = true;
+    return t;
+}
+
+Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
+                  const std::string& background, const std::string& icon, std::function<void()> onClick,
+                  Text** label = nullptr) {
+    GameObject* g = Build::Rect(parent, name, anchor, pos, size);
+    Build::AddImage(g, background, Color::white(), Image::Type::Sliced);
+    auto* b = g->AddComponent<Button>();
+    if (!icon.empty()) {
+        const float s = std::min(size.x, size.y) * 0.55f;
+        GameObject* i = Build::Rect(g, "Icon", {0.5f, label ? 0.62f : 0.5f}, {0, 0}, {s, s});
+        Build::AddImage(i, icon)->raycastTarget = false;
+    }
+    if (label) {
+        GameObject* t = Build::Rect(g, "Text", {0.5f, 0.18f}, {0, 0}, {size.x - 16, 48});
+        *label = Build::AddText(t, "-", 36, Color::white());
+        (*label)->bold = true;
+        (*label)->autoSize = true;
+    }
+    if (onClick) b->onClick.AddListener(std::move(onClick));
+    return b;
+}
+
+std::shared_ptr<AnimationClip> Clip(const std::string& name, float length) {
+    auto c = std::make_shared<AnimationClip>();
+    c->name = name;
+    c->length = length;
+    return c;
+}
+
+void Track(AnimationClip& c, const std::string& path, AnimProperty p, AnimationCurve curve) {
+    AnimTrack t;
+    t.path = path;
+    t.property = p;
+    t.curve = std::move(curve);
+    c.tracks.push_back(std::move(t));
+}
+
+AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys) {
+    std::vector<Keyframe> k;
+    for (auto& [t, v] : keys) k.push_back({t, v, 0, 0});
+    return AnimationCurve(k);
+}
+
+// "Show" and "Hide" on the dialog's root; "Panel" is what appears and takes hits.
+void AddDialogAnimator(GameObject* dialog) {
+    auto* a = dialog->AddComponent<Animator>();
+    a->unscaledTime = true;
+    auto closed = Clip("Closed", 0.01f);
+    Track(*closed, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.01f, 0));
+    auto show = Clip("Show", 0.25f);
+    Track(*show, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.25f, 1));
+    Track(*show, "Panel/Card", AnimProperty::Scale, Keys({{0, 0.85f}, {0.16f, 1.04f}, {0.25f, 1}}));
+    auto hide = Clip("Hide", 0.18f);
+    Track(*hide, "Panel/Card", AnimProperty::Scale, Keys({{0, 1}, {0.18f, 0.85f}}));
+    Track(*hide, "Panel", AnimProperty::Active, Keys({{0, 1}, {0.17f, 1}, {0.18f, 0}}));
+    a->AddState("Closed", closed);
+    a->AddState("Shown", show);
+    a->AddState("Hidden", hide);
+    a->AddTriggerTransition("Show", "Shown");
+    a->AddTriggerTransition("Hide", "Hidden");
+    a->defaultState = "Closed";
+}
+
+void BuildProductButton(GameObject* content, int i) {
+    GameObject* b = Build::Rect(content, "Product" + std::to_string(i), {0.5f, 0.5f}, {0, -kButtonSpacing * i},
+                                {250, 175});
+    auto* ib = b->AddComponent<ItemButton>();
+    ib->myImg = Build::AddImage(b, "ui_card", Color::white(), Image::Type::Sliced);
+    ib->saleColor = Color::FromHex(0xFFD36B);
+    b->AddComponent<CanvasGroup>();
+    b->AddComponent<Button>()->onClick.AddListener([ib] { ib->OnClick(); });
+    GameObject* icon = Build::Rect(b, "Icon", {0.5f, 0.58f}, {0, 0}, {90, 90});
+    ib->sprite = Build::AddImage(icon, "");
+    ib->sprite->raycastTarget = false;
+    ib->nameText = Label(b, "Name", {0.5f, 0.88f}, {0, 0}, {230, 40}, "", 30);
+    ib->price = Label(b, "Price", {0.5f, 0.14f}, {0, 0}, {230, 40}, "", 32);
+    b->SetActive(false);
+}
+
+void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons) {
+    GameObject* iconObj = Build::Rect(page, "ProductIcon", {0, 1}, {130, -150}, {170, 170});
+    panel->iconOfProduct = Build::AddImage(iconObj, "");
+    panel->iconOfProduct->raycastTarget = false;
+    panel->textOfProduct = Label(page, "ProductName", {0, 1}, {440, -100}, {420, 70}, "No product", 52);
+    panel->textOfProduct->bold = true;
+    panel->ammountText = Label(page, "Ammount", {0, 1}, {440, -175}, {420, 60}, "-/-", 46);
+    Label(page, "BuyCaption", {0, 1}, {300, -270}, {200, 50}, "Buy", 34);
+    panel->buyPriceText = Label(page, "BuyPrice", {0, 1}, {300, -320}, {200, 55}, "-", 44);
+    Label(page, "SellCaption", {0, 1}, {560, -270}, {200, 50}, "Sells for", 34);
+    panel->sellPriceText = Label(page, "SellPrice", {0, 1}, {560, -320}, {200, 55}, "-", 44);
+
+    const Vector2 size{170, 170};
+    panel->RefillButton = AddButton(page, "Refill", {0, 0}, {115, 120}, size, "ui_button_yellow", "icon_refill",
+                                    [] { if (Panel()) Panel()->RefillAllProducts(); }, &panel->RefillText);
+    panel->AddButton = AddButton(page, "Add", {0, 0}, {300, 120}, size, "ui_button_blue", "icon_plus",
+                                 [] { if (Panel()) Panel()->AddOneProduct(); }, &panel->AddText);
+    panel->SellButton = AddButton(page, "Sell", {0, 0}, {485, 120}, size, "ui_button_red", "icon_sell",
+                                  [] { if (Edit()) Edit()->SellItem(); }, &panel->SellTableText);
+    AddButton(page, "Mirror", {0, 0}, {650, 120}, {130, 130}, "ui_button_purple", "icon_mirror",
+              [] { if (Panel()) Panel()->RotateTable(); });
+
+    GameObject* toggleObj = Build::Rect(page, "AutoRefill", {0, 0}, {650, 300}, {130, 130});
+    Build::AddImage(toggleObj, "ui_button_grey", Color::white(), Image::Type::Sliced);
+    GameObject* toggleIcon = Build::Rect(toggleObj, "Icon", {0.5f, 0.5f}, {0, 0}, {80, 80});
+    Build::AddImage(toggleIcon, "icon_auto")->raycastTarget = false;
+    panel->refillToggle = toggleObj->AddComponent<Toggle>();
+    Label(page, "AutoRefillCaption", {0, 0}, {650, 390}, {200, 44}, "Auto refill", 30);
+    // The switch tells the panel on every change; the look follows the state.
+    Toggle* toggle = panel->refillToggle;
+    Image* toggleBack = toggleObj->GetComponent<Image>();
+    toggle->onValueChanged.AddListener([](bool) { if (Panel()) Panel()->AutoRefillToggle(); });
+    toggle->onValueChanged.AddListener([toggle, toggleBack](bool) {
+        toggleBack->color = toggle->isOn ? Color::FromHex(0x7BE08A) : Color::white();
+    });
+
+    // The carousel of the other products this kind of table can show.
+    GameObject* view = Build::Rect(page, "Products", {1, 0.5f}, {-175, -20}, {300, 620});
+    Build::AddImage(view, "ui_panel_tint", Color::white(), Image::Type::Sliced);
+    view->AddComponent<RectMask2D>();
+    GameObject* content = Build::Rect(view, "Content", {0.5f, 0.5f}, {0, 0}, {280, 280});
+    auto* scrollRect = view->AddComponent<ScrollRect>();
+    scrollRect->content = content->GetComponent<RectTransform>();
+    scrollRect->horizontal = false;
+    scrollRect->vertical = true;
+    scrollRect->inertia = false;
+    scrollRect->clampToBounds = false;  // the wheel places the list itself
+    GameObject* marker = Build::Rect(view, "Center", {0.5f, 0.5f}, {0, 0}, {10, 10});
+    GameObject* block = Build::Rect(view, "BlockImage", {0.5f, 0.5f}, {0, 0}, {290, 190});
+    Build::AddImage(block, "ui_card_border", Color{1, 1, 1, 0.8f}, Image::Type::Sliced)->raycastTarget = false;
+    block->SetActive(false);
+    for (int i = 0; i < productButtons; ++i) BuildProductButton(content, i);
+
+    auto* scroll = view->AddComponent<ScrollController>();
+    scroll->parentContent = content;
+    scroll->center = marker;
+    scroll->blockImage = block;
+    scroll->speed = 8;
+    scrollRect->onBeginDrag.AddListener([scroll] { scroll->StartDragging(); });
+    scrollRect->onEndDrag.AddListener([scroll] { scroll->StopDragging(); });
+    panel->productParent = content;
+    panel->scrollScript = scroll;
+}
+
+void BuildDecorPage(EditSetProducts* panel, GameObject* page) {
+    Label(page, "Title", {0.5f, 1}, {0, -110}, {600, 70}, "Decoration", 52)->bold = true;
+    Label(page, "RefundCaption", {0.5f, 0.5f}, {-150, 60}, {300, 50}, "Sells back for", 36);
+    panel->sellDecorPriceText = Label(page, "Refund", {0.5f, 0.5f}, {150, 60}, {300, 60}, "-", 48);
+    AddButton(page, "Mirror", {0.5f, 0}, {-120, 130}, {170, 170}, "ui_button_purple", "icon_mirror",
+              [] { if (Panel()) Panel()->RotateDecor(); });
+    AddButton(page, "Sell", {0.5f, 0}, {120, 130}, {170, 170}, "ui_button_red", "icon_sell",
+              [] { if (Edit()) Edit()->SellDecor(); });
+}
+
+void BuildChangeDialog(GameObject* windows) {
+    GameObject* dialog = Build::Stretch(windows, "ChangeProduct");
+    AddDialogAnimator(dialog);
+    auto* change = dialog->AddComponent<ChangeProduct>();
+    GameObject* panel = Build::Stretch(dialog, "Panel");
+    Build::AddImage(panel, "", Color{0, 0, 0, 0.55f});
+    GameObject* card = Build::Rect(panel, "Card", {0.5f, 0.5f}, {0, 0}, {880, 760});
+    Build::AddImage(card, "ui_panel", Color::white(), Image::Type::Sliced);
+    Label(card, "Title", {0.5f, 1}, {0, -90}, {760, 90}, "Change product?", 60)->bold = true;
+    Label(card, "Text", {0.5f, 1}, {0, -190}, {760, 100}, "The units on the table are sold back.", 38);
+    GameObject* oldIcon = Build::Rect(card, "OldProduct", {0.5f, 0.5f}, {-220, 20}, {200, 200});
+    change->imageProduct1 = Build::AddImage(oldIcon, "");
+    GameObject* arrow = Build::Rect(card, "Arrow", {0.5f, 0.5f}, {0, 20}, {110, 110});
+    Build::AddImage(arrow, "icon_back")->raycastTarget = false;
+    arrow->transform().localEulerAngles = {0, 0, 180};
+    GameObject* newIcon = Build::Rect(card, "NewProduct", {0.5f, 0.5f}, {220, 20}, {200, 200});
+    change->imageProduct2 = Build::AddImage(newIcon, "");
+    change->imageProduct1->raycastTarget = change->imageProduct2->raycastTarget = false;
+    AddButton(card, "Decline", {0.5f, 0}, {-190, 120}, {320, 140}, "ui_button_red", "icon_close",
+              [] { if (Change()) Change()->DeclineChange(); });
+    AddButton(card, "Accept", {0.5f, 0}, {190, 120}, {320, 140}, "ui_button_yellow", "icon_refill",
+              [] { if (Change()) Change()->AcceptChange(); });
+    panel->SetActive(false);
+}
+
+}  // namespace
+
+void BuildEditMode(Scene& scene, int productButtons) {
+    GameObject* controllers = FindOrCreateRoot(scene, "Controllers");
+    controllers->CreateChild("SaveController")->AddComponent<SaveController>();
+    auto* edit = controllers->CreateChild("EditGrid")->AddComponent<EditGrid>();
+
+    GameObject* canvas = scene.Find("Canvas");
+    if (!canvas) canvas = Build::Canvas(scene, "Canvas");
+    GameObject* windows = FindOrCreateRect(canvas, "Windows");
+    UIController* ui = nullptr;
+    if (GameObject* u = scene.Find("Controllers/UIController")) ui = u->GetComponent<UIController>();
+
+    // The edit panel: a sheet along the bottom of the screen.
+    GameObject* editRoot = windows->Find("Edit");
+    if (!editRoot) {
+        editRoot = Build::Stretch(windows, "Edit");
+        auto* g = editRoot->AddComponent<CanvasGroup>();
+        g->alpha = 0;
+        g->interactable = false;
+        g->blocksRaycasts = false;
+        if (ui) ui->Edit = editRoot;
+    }
+    editRoot->GetComponent<RectTransform>()->SetAnchor({0.5f, 0}, {0, 0}, {1080, 780}, {0.5f, 0});
+    editRoot->AddComponent<EditUI>();
+    GameObject* sheet = Build::Stretch(editRoot, "Panel");
+    Build::AddImage(sheet, "ui_panel", Color::white(), Image::Type::Sliced);
+    auto* panel = sheet->AddComponent<EditSetProducts>();
+    AddButton(sheet, "Close", {1, 1}, {-70, -70}, {110, 110}, "ui_button_red", "icon_close",
+              [] { if (Edit()) Edit()->CancelEditMode(); });
+    panel->tableGO = Build::Stretch(sheet, "TablePage");
+    panel->decorGO = Build::Stretch(sheet, "DecorPage");
+    BuildTablePage(panel, panel->tableGO, productButtons);
+    BuildDecorPage(panel, panel->decorGO);
+    panel->decorGO->SetActive(false);
+
+    // Move mode: the button that starts it, and the panel with the way out.
+    GameObject* side = Build::Rect(canvas, "SideButtons", {1, 0.5f}, {-90, 250}, {160, 160});
+    AddButton(side, "MoveButton", {0.5f, 0.5f}, {0, 0}, {150, 150}, "ui_button_blue", "icon_move",
+              [] { if (Edit()) Edit()->MoveItem(); });
+    GameObject* moveRoot = windows->Find("MoveMode");
+    if (!moveRoot) {
+        moveRoot = Build::Stretch(windows, "MoveMode");
+        moveRoot->SetActive(false);
+        if (ui) ui->MoveMode = moveRoot;
+    }
+    GameObject* hint = Build::Rect(moveRoot, "Hint", {0.5f, 0.5f}, {0, 60}, {1000, 110});
+    Build::AddImage(hint, "ui_panel_dark", Color::white(), Image::Type::Sliced);
+    Build::AddText(Build::Stretch(hint, "Text", 20, 10, 20, 10), "Drag a table or decoration to an empty square", 40,
+                   Color::white());
+    // The full exit: grid lines off, everything back, the floor saved.
+    AddButton(moveRoot, "Done", {0.5f, 0.5f}, {0, -90}, {320, 130}, "ui_button_yellow", "", [] {
+        if (Edit()) Edit()->cancel0();
+    });
+    Build::AddText(Build::Stretch(moveRoot->Find("Done"), "Text", 10, 6, 10, 6), "Done", 48, Color::white())->bold =
+        true;
+
+    edit->MoveModeUIScale = scene.Find("Canvas/Menu");
+    edit->SecondUIScale = side;
+    edit->moneyLabel = scene.Find("Canvas/TopBar/MoneyLabel");
+    edit->bitcoinLabel = scene.Find("Canvas/TopBar/BitcoinLabel");
+
+    BuildChangeDialog(windows);
+}
