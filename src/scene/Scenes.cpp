@@ -3,6 +3,7 @@
 #include "platform/Camera.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
+#include "scene/EditBuilder.h"
 #include "scene/SceneBuilder.h"
 #include "scene/ShellBuilder.h"
 #include "ui/LevelLoader.h"
@@ -44,4 +45,5 @@ void BuildGameScene(Scene& scene) {
     cam->AddComponent<Camera>()->orthographicSize = 6.f;
     Build::Canvas(scene, "Canvas");
     BuildShell(scene);
+    BuildEditMode(scene);
 }

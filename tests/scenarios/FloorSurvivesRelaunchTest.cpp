@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+#include "content/Items.h"
+#include "content/Table.h"
+#include "economy/MoneyController.h"
+#include "floor/CreateGrid.h"
+#include "floor/EditGrid.h"
+#include "floor/EditSetProducts.h"
+#include "floor/Links.h"
+#include "floor/TableComponnent.h"
+#include "persistence/SaveController.h"
+#include "persistence/SaveLinks.h"
+#include "platform/AdNetwork.h"
+#include "platform/Analytics.h"
+#include "platform/Camera.h"
+#include "platform/FileIO.h"
+#include "platform/Http.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/RemoteConfig.h"
+#include "platform/Runtime.h"
+#include "platform/SceneManager.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/ScriptPlayer.h"
+#include "progression/CreateTablesUI.h"
+#include "scene/Scenes.h"
+#include "ui/UIController.h"
+
+namespace {
+
+// One launch of the real game scene on a data folder.
+struct Launch {
+    HeadlessBackend backend{1080, 1920};
+    std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<ScriptPlayer> player;
+
+    explicit Launch(const std::string& dir) {
+        SceneManager::ClearRegistry();
+        RegisterGameScenes();
+        RuntimeOptions o;
+        o.dataDir = dir;
+        o.seed = 1;
+        o.firstScene = 1;
+        o.logToFile = false;
+        runtime = std::make_unique<Runtime>(backend, o);
+        runtime->ads = std::make_unique<ScriptedAdNetwork>();
+        runtime->remoteConfig = std::make_unique<FakeRemoteConfig>();
+        runtime->analytics = std::make_unique<RecordingAnalytics>();
+        runtime->http = std::make_unique<FakeHttpClient>();
+        EXPECT_TRUE(runtime->Start());
+        player = std::make_unique<ScriptPlayer>(*runtime, backend, 1 / 60.f);
+        Run("frames 20");
+    }
+    ~Launch() {
+        player.reset();
+        runtime.reset();
+        SceneManager::ClearRegistry();
+        Links::ResetAll();
+        SaveLinks::ResetAll();
+    }
+    void Run(const std::string& script) {
+        std::vector<std::string> errors;
+        auto cmds = ScriptPlayer::Parse(script, errors);
+        ASSERT_TRUE(errors.empty());
+        for (auto& c : cmds) ASSERT_TRUE(player->Run(c)) << c.verb << " " << (c.args.empty() ? "" : c.args[0]);
+    }
+    static Vector2 CellPoint(int x, int y) {
+        Vector3 s = Camera::main->WorldToScreenPoint(CreateGrid::instance->grid[x][y].obj->transform().position());
+        return {s.x, s.y};
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) player->Step();
+    }
+};
+
+struct SavedTable {
+    int kind, product, stock, x, y;
+    bool autoRefill, rotated;
+    bool operator==(const SavedTable&) const = default;
+};
+
+std::vector<SavedTable> Floor() {
+    std::vector<SavedTable> out;
+    CreateGrid* g = CreateGrid::instance;
+    for (int x = 0; x < g->xSize; ++x)
+        for (int y = 0; y < g->ySize; ++y)
+            if (const TableComponnent* t = g->grid[x][y].type == GridType::table ? g->grid[x][y].table : nullptr)
+                out.push_back({t->table->ID, t->item ? t->item->ID : -1, t->actualProducts, x, y, t->autoRefill,
+                               t->rotated});
+    return out;
+}
+
+}  // namespace
+
+// A returning player places a table, stocks it, moves it and quits; the next launch shows the
+// same floor and the same wallet.
+TEST(FloorScenario, PlaceStockMoveQuitAndRelaunch) {
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("shopfront-relaunch-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(dir);
+    FileIO::MakeDirs(dir);
+    {
+        // The tutorial was finished on an earlier day.
+        PrefsStore prefs(FileIO::Join(dir, "prefs.json"));
+        prefs.SetInt("tutorial", 1);
+        prefs.SetInt("version", 1);
+        prefs.SetInt("Money", 3000);
+        prefs.SetInt("Bitcoin", 5);
+    }
+
+    std::vector<SavedTable> before;
+    int moneyBefore = 0;
+    {
+        Launch first(dir);
+        ASSERT_NE(SaveController::instance, nullptr);
+        ASSERT_TRUE(SaveController::instance->canSave);
+        ASSERT_EQ(MoneyController::instance->money, 3000);
+        CreateTablesUI* cat = CreateTablesUI::instance;
+        ASSERT_NE(cat, nullptr);
+        // The first unlocked table kind in the shop window.
+        Table* kind = nullptr;
+        for (auto& t : cat->tables)
+            if (!t.locked) {
+                kind = t.table;
+                break;
+            }
+        ASSERT_NE(kind, nullptr);
+        const std::string row = "Canvas/Windows/Shop/Panel/Card/Scroll/Content/" + kind->assetName + "/Unlocked/Buy";
+
+        first.Run("tap Canvas/Menu/ShopButton\nwait 0.5\ntap " + row + "\nwait 1\n");
+        ASSERT_EQ(Floor().size(), 1u);
+        ASSERT_TRUE(EditGrid::instance->FocusMode);
+        TableComponnent* table = EditSetProducts::instance->tableComp;
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(EditSetProducts::instance->textOfProduct->text, "No product");
+
+        // Choose the centred product of the carousel, then fill the table.
+        first.Run(
+            "tap Canvas/Windows/Edit/Panel/TablePage/Products/Content/Product0\nwait 0.3\n"
+            "tap Canvas/Windows/Edit/Panel/TablePage/Refill\nwait 1.5\n");
+        ASSERT_NE(table->item, nullptr);
+        EXPECT_EQ(table->actualProducts, static_cast<int>(table->item->positions.size()));
+        EXPECT_FALSE(EditGrid::instance->FocusMode);  // refill closed the panel
+
+        // Move it one cell along the row and leave move mode.
+        const int fromX = Floor()[0].x, fromY = Floor()[0].y;
+        const int toX = fromX + 1 < CreateGrid::instance->xSize ? fromX + 1 : fromX - 1;
+        first.Run("tap Canvas/SideButtons/MoveButton\nframes 5\n");
+        ASSERT_TRUE(EditGrid::instance->MoveMode);
+        first.backend.Drag(Launch::CellPoint(fromX, fromY), Launch::CellPoint(toX, fromY), 8);
+        first.Frames(15);
+        first.Run("tap Canvas/Windows/MoveMode/Done\nframes 5\n");
+        EXPECT_FALSE(EditGrid::instance->MoveMode);
+        before = Floor();
+        ASSERT_EQ(before.size(), 1u);
+        EXPECT_EQ(before[0].x, toX);
+        moneyBefore = MoneyController::instance->money;
+        EXPECT_LT(moneyBefore, 3000);
+        first.Frames(120);  // coins land
+        moneyBefore = MoneyController::instance->money;
+    }
+
+    Launch second(dir);
+    EXPECT_EQ(Floor(), before);
+    EXPECT_EQ(MoneyController::instance->money, moneyBefore);
+    EXPECT_EQ(MoneyController::instance->moneyText->text, std::to_string(moneyBefore));
+    std::filesystem::remove_all(dir);
+}
