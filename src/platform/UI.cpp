@@ -61,7 +61,10 @@ Vector2 RectTransform::ScreenToLocal(Vector2 screen) const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
-    return rect.Contains(ScreenToLocal(screen));
+    // An element scaled to nothing covers no point (its map can't be inverted).
+    Affine2 inv;
+    if (!toCanvas.Invert(inv) || canvasScale == 0) return false;
+    return rect.Contains(inv.Apply(screen / canvasScale));
 }
 
 // ---- Canvas ----
