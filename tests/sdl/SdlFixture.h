@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,11 +26,11 @@ struct SdlFixture : ::testing::Test {
         return (d && *d) || (w && *w);
     }
 
-    void OpenWindow(int w = 540, int h = 960) {
+    void OpenWindow(int w = 540, int h = 960, bool software = true) {
         if (!HaveDisplay()) GTEST_SKIP() << "No display (DISPLAY unset): run the front-end tests under xvfb-run (./dev test)";
-        dir = (std::filesystem::temp_directory_path() /
-               ("shopfront-sdl-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                  .string();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        dir = (std::filesystem::temp_directory_path() / ("shopfront-sdl-" + std::to_string(::getpid()) + "-" + name)).string();
         std::filesystem::create_directories(dir + "/sprites");
         std::filesystem::create_directories(dir + "/fonts");
         std::error_code ec;
@@ -37,7 +38,8 @@ struct SdlFixture : ::testing::Test {
         SdlBackendOptions o;
         o.width = w;
         o.height = h;
-        o.software = true;
+        o.software = software;
+        o.vsync = false;
         o.audio = false;
         o.resizable = false;
         o.assetsDir = dir;

@@ -98,8 +98,12 @@ struct SdlRender : SdlFixture {
 };
 }  // namespace
 
-TEST_F(SdlRender, DrawsSpritesPanelsFillsAndRichText) {
-    OpenWindow();
+// Software renderer (the pinned one) and the default one (a GPU where there is one; under Xvfb,
+// Mesa's OpenGL) take different paths through SDL.
+class SdlRenderBoth : public SdlRender, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SdlRenderBoth, DrawsSpritesPanelsFillsAndRichText) {
+    OpenWindow(540, 960, GetParam());
     if (!backend) return;
     ASSERT_EQ(Screen::width, 540);
     ASSERT_EQ(Screen::height, 960);
@@ -120,7 +124,8 @@ TEST_F(SdlRender, DrawsSpritesPanelsFillsAndRichText) {
     // 9-slice: pixels x 40..240, y (top-left) 360..460; 5-pixel blue frame, green middle.
     EXPECT_TRUE(Near(At(42, 410), blue));
     EXPECT_TRUE(Near(At(140, 362), blue));
-    EXPECT_TRUE(Near(At(50, 410), green));  // a stretched 30-pixel image would be blue here
+    // A stretched 30-pixel image would be blue out to x = 107. (Filtering softens the inner edge.)
+    EXPECT_TRUE(Near(At(75, 410), green));
     EXPECT_TRUE(Near(At(140, 410), green));
 
     // Radial quarter: square x 340..440, y 360..460, centre (390, 410).
@@ -161,8 +166,11 @@ TEST_F(SdlRender, DrawsSpritesPanelsFillsAndRichText) {
     EXPECT_EQ(back->w, 540);
     EXPECT_EQ(back->h, 960);
     SDL_FreeSurface(back);
-    if (const char* keep = std::getenv("SHOPFRONT_KEEP_SHOTS")) std::filesystem::copy_file(shot, std::string(keep) + "/render_test.png", std::filesystem::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("SHOPFRONT_KEEP_SHOTS")) std::filesystem::copy_file(shot, std::string(keep) + (GetParam() ? "/render_software.png" : "/render_default.png"), std::filesystem::copy_options::overwrite_existing);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlRenderBoth, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Software" : "Default"; });
 
 // The same scene against a picture checked by eye and committed. Small differences (glyph edges
 // from another FreeType) pass; a moved, missing or recoloured element does not.
