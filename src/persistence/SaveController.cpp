@@ -132,7 +132,7 @@ void SaveController::Load() {
         ResetProgress(false);
         return;
     }
-    if (SaveLinks::setShowAds) SaveLinks::setShowAds(true);
+    SaveLinks::SetShowAds(true);
     if (PlayerPrefs::HasKey("Money")) {
         LoadUnlockedThings();
         LoadGrid();
@@ -217,8 +217,9 @@ void SaveController::SaveUnlockedDecors() {
 }
 
 void SaveController::SavePopularity() {
-    if (!canSave || !SaveLinks::getUnlockedPopularity) return;
-    SaveSystem::store().Write("Popularity", SaveJson(SaveLinks::getUnlockedPopularity()));
+    std::vector<std::string> names;
+    if (!canSave || !SaveLinks::GetUnlockedPopularity(names)) return;
+    SaveSystem::store().Write("Popularity", SaveJson(names));
 }
 
 void SaveController::SaveMoney() {
@@ -228,8 +229,9 @@ void SaveController::SaveMoney() {
 }
 
 void SaveController::SaveProgress() {
-    if (!SaveLinks::lootProgress) return;
-    PlayerPrefs::SetInt("progress", SaveLinks::lootProgress());
+    int32_t progress = 0;
+    if (!SaveLinks::LootProgress(progress)) return;
+    PlayerPrefs::SetInt("progress", progress);
 }
 
 void SaveController::SaveAchievements() {
@@ -255,8 +257,7 @@ void SaveController::LoadUnlockedThings() {
     SaveStore& store = SaveSystem::store();
     CreateTablesUI* cat = CreateTablesUI::instance;
     if (store.Exists("tables")) {
-        if (PlayerPrefs::HasKey("progress") && SaveLinks::setLootProgress)
-            SaveLinks::setLootProgress(PlayerPrefs::GetInt("progress"));
+        if (PlayerPrefs::HasKey("progress")) SaveLinks::SetLootProgress(PlayerPrefs::GetInt("progress"));
         Debug::Log("Loadujem Itemy");
         bool ok = false;
         std::vector<int32_t> tableIds = ReadEntry<std::vector<int32_t>>("tables", {}, &ok);
@@ -269,7 +270,7 @@ void SaveController::LoadUnlockedThings() {
         if (cat && (ok || !itemsExisted))
             for (ItemLock& i : cat->items)
                 if (i.item) i.locked = !Contains(itemIds, i.item->ID);
-        SaveLinks::Call(SaveLinks::resetButtons);
+        SaveLinks::ResetButtons();
     }
     if (store.Exists("decors")) {
         Debug::Log("Loadujem Decors");
@@ -326,14 +327,13 @@ void SaveController::LoadMoney() {
 void SaveController::LoadPopularity() {
     if (!SaveSystem::store().Exists("Popularity")) return;
     std::vector<std::string> names = ReadEntry<std::vector<std::string>>("Popularity", {});
-    if (!SaveLinks::unlockPopularity) return;
-    for (const std::string& name : names) SaveLinks::unlockPopularity(name);
+    for (const std::string& name : names) SaveLinks::UnlockPopularity(name);
 }
 
 void SaveController::LoadProgress() {
-    if (SaveLinks::setLootProgress) SaveLinks::setLootProgress(PlayerPrefs::GetInt("progress", 0));
-    SaveLinks::Call(SaveLinks::generateProgressBoxGoal);
-    SaveLinks::Call(SaveLinks::updateGoalSliders);
+    SaveLinks::SetLootProgress(PlayerPrefs::GetInt("progress", 0));
+    SaveLinks::GenerateProgressBoxGoal();
+    SaveLinks::UpdateGoalSliders();
 }
 
 void SaveController::LoadAchievements() {
@@ -379,7 +379,7 @@ void SaveController::CheckInput(const std::string& text) {
         SetProgress();
         return;
     }
-    if (SaveLinks::tryCode) SaveLinks::tryCode(text);
+    SaveLinks::TryCode(text);
 }
 
 void SaveController::SetProgress() {

@@ -54,6 +54,17 @@ struct SaveLinks {
     static void SetPularityPoints();
     static void HideStopAI();
     static void ShowStartAI();
+    // False when neither a link nor the loot chests are there.
+    static bool LootProgress(int32_t& out);
+    static void SetLootProgress(int32_t progress);
+    static void ResetButtons();
+    static void GenerateProgressBoxGoal();
+    static void UpdateGoalSliders();
+    // False when neither a link nor the unlockables are there.
+    static bool GetUnlockedPopularity(std::vector<std::string>& out);
+    static void UnlockPopularity(const std::string& name);
+    static void SetShowAds(bool on);
+    static void TryCode(const std::string& code);
 
     static void ResetAll() {
         lootProgress = nullptr;

@@ -413,3 +413,27 @@ TEST(SaveController, EmptySupportCodeSendsEverythingToThePromoClient) {
     EXPECT_EQ(g.world.triedCodes, std::vector<std::string>{""});
     EXPECT_EQ(g.floor.prefs.GetInt("Money"), 1234);
 }
+
+#include "chests/LootboxController.h"
+
+// Without wired links the saved game reaches the loot chests' controller itself.
+TEST(SaveController, LootProgressRoundTripThroughTheChests) {
+    TempDir dir;
+    {
+        Game a(dir);
+        auto* loot = a.floor.scene->CreateObject("LootboxController")->AddComponent<LootboxController>();
+        SaveLinks::lootProgress = nullptr;
+        SaveLinks::setLootProgress = nullptr;
+        MarkReturningPlayer(a.floor.prefs);
+        a.Begin();
+        loot->progress = 7;
+        a.save->SaveProgress();
+        EXPECT_EQ(a.floor.prefs.GetInt("progress"), 7);
+    }
+    Game b(dir);
+    auto* loot = b.floor.scene->CreateObject("LootboxController")->AddComponent<LootboxController>();
+    SaveLinks::lootProgress = nullptr;
+    SaveLinks::setLootProgress = nullptr;
+    b.Begin();
+    EXPECT_EQ(loot->progress, 7);
+}
