@@ -1,0 +1,170 @@
+#include "DevServer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+}  // namespace
+
+DevServer::DevServer(Options options) : options_(std::move(options)) { Routes(); }
+
+DevServer::~DevServer() { Stop(); }
+
+bool DevServer::LoadFiles() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!options_.configFile.empty()) {
+        std::string text;
+        if (!ReadFile(options_.configFile, text)) {
+            std::fprintf(stderr, "cannot read %s\n", options_.configFile.c_str());
+            return false;
+        }
+        auto doc = nlohmann::json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            std::fprintf(stderr, "%s: not a JSON object\n", options_.configFile.c_str());
+            return false;
+        }
+        config_ = doc.dump();
+    }
+    if (!options_.codesFile.empty()) {
+        std::string text;
+        if (!ReadFile(options_.codesFile, text)) {
+            std::fprintf(stderr, "cannot read %s\n", options_.codesFile.c_str());
+            return false;
+        }
+        auto doc = nlohmann::json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            std::fprintf(stderr, "%s: not a JSON object of codes\n", options_.codesFile.c_str());
+            return false;
+        }
+        codes_.clear();
+        for (auto& [code, v] : doc.items()) {
+            if (!v.is_object()) {
+                std::fprintf(stderr, "%s: code entry is not an object; skipped\n", options_.codesFile.c_str());
+                continue;
+            }
+            Code c;
+            bool ok = true;
+            auto uses = v.find("uses");
+            if (uses != v.end()) {
+                if (uses->is_number_integer()) c.uses = uses->get<int>();
+                else ok = false;
+            } else {
+                c.uses = 1;
+            }
+            // Amounts are echoed as written: a number or a numeric text, as the real service may send.
+            for (auto [key, slot] : {std::pair<const char*, nlohmann::json*>{"Money", &c.money},
+                                     {"Bitcoins", &c.bitcoins}, {"ProgressKeys", &c.keys}}) {
+                auto it = v.find(key);
+                if (it == v.end()) continue;
+                if (it->is_number_integer() || it->is_string()) *slot = *it;
+                else ok = false;
+            }
+            if (!ok) {
+                std::fprintf(stderr, "%s: code entry has a value of the wrong type; skipped\n", options_.codesFile.c_str());
+                continue;
+            }
+            codes_[code] = c;
+        }
+    }
+    return true;
+}
+
+void DevServer::Routes() {
+    server_.Get("/config.json", [this](const httplib::Request&, httplib::Response& r) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        r.set_content(config_, "application/json");
+    });
+    server_.Get("/api.php", [this](const httplib::Request& q, httplib::Response& r) {
+        nlohmann::json reply;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (q.params.size() != 1 || !q.has_param("code")) {
+            r.status = 400;
+            r.set_content(R"({"State":"bad request"})", "application/json");
+            return;
+        }
+        std::string code = q.get_param_value("code");
+        lastCode_ = code;
+        auto it = codes_.find(code);
+        if (it == codes_.end()) {
+            reply["State"] = "none";
+        } else if (auto u = used_.find(code); u != used_.end() && u->second >= it->second.uses) {
+            reply["State"] = "used";
+        } else if (it->second.uses <= 0) {
+            reply["State"] = "used";
+        } else {
+            ++used_[code];
+            reply["State"] = "ok";
+            reply["Money"] = it->second.money;
+            reply["Bitcoins"] = it->second.bitcoins;
+            reply["ProgressKeys"] = it->second.keys;
+        }
+        r.set_content(reply.dump(), "application/json");
+    });
+    server_.Get("/uses", [this](const httplib::Request&, httplib::Response& r) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        r.set_content(nlohmann::json(used_).dump(), "application/json");
+    });
+    server_.Post("/events", [this](const httplib::Request& q, httplib::Response& r) {
+        auto doc = nlohmann::json::parse(q.body, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
+            r.status = 400;
+            r.set_content(R"({"ok":false})", "application/json");
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++batches_;
+        if (!options_.eventsFile.empty()) {
+            std::ofstream out(options_.eventsFile, std::ios::app);
+            out << doc.dump() << "\n";
+        }
+        r.set_content(R"({"ok":true})", "application/json");
+    });
+}
+
+bool DevServer::Start(int port) {
+    if (port == 0) {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) return false;
+    } else {
+        if (!server_.bind_to_port("127.0.0.1", port)) return false;
+        port_ = port;
+    }
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 400 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return server_.is_running();
+}
+
+bool DevServer::Run(int port) {
+    port_ = port;
+    return server_.listen("127.0.0.1", port);
+}
+
+void DevServer::Stop() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::map<std::string, int> DevServer::uses() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return used_;
+}
+
+int DevServer::batches() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return batches_;
+}
+
+std::string DevServer::lastCode() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastCode_;
+}
