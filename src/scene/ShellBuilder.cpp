@@ -324,11 +324,10 @@ void LinkShell() {
         if (ButtonsController::instance && ButtonsController::instance->CloseShopButton)
             ButtonsController::instance->CloseShopButton->onClick.Invoke();
     };
+    // The table button closes the shop itself before asking for the research window.
     Links::openResearch = [] {
         ButtonsController* b = ButtonsController::instance;
-        if (!b) return;
-        if (b->CloseShopButton) b->CloseShopButton->onClick.Invoke();
-        if (b->OpenResearch) b->OpenResearch->onClick.Invoke();
+        if (b && b->OpenResearch) b->OpenResearch->onClick.Invoke();
     };
 }
 
