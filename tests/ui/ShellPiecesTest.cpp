@@ -295,3 +295,37 @@ TEST_F(RatingTest, APromptDueWhileAWindowIsOpenIsRetriedEveryTenSeconds) {
     r->AchievementAskRate();
     EXPECT_EQ(ui->actualState, UIState::none);
 }
+
+#include "platform/SceneManager.h"
+#include "scene/Scenes.h"
+#include "ui/LevelLoader.h"
+
+TEST(LevelLoader, WaitsThreeSecondsThenFillsTheBarToFullAtNineTenths) {
+    int built = 0;
+    SceneManager::Register(1, "Stand-in", [&](Scene&) { ++built; });
+    {
+        Scene scene(0, "loading");
+        GameObject* g = scene.CreateObject("Loader");
+        auto* loader = g->AddComponent<LevelLoader>();
+        loader->slider = g->CreateChild("Fill")->AddComponent<Image>();
+        loader->slider->fillAmount = 0;
+        loader->progressText = g->CreateChild("Text")->AddComponent<Text>();
+        scene.Begin();
+        for (int i = 0; i < 140; ++i) {  // 2.8 s
+            scene.Tick(0.02f);
+            SceneManager::ProcessPending();
+        }
+        EXPECT_EQ(loader->progressText->text, "");
+        EXPECT_EQ(built, 0);
+        for (int i = 0; i < 11; ++i) scene.Tick(0.02f);  // past 3 s: the load starts at 0
+        EXPECT_EQ(loader->progressText->text, "0%");
+        SceneManager::ProcessPending();  // the engine reports 0.9
+        scene.Tick(0.02f);
+        EXPECT_EQ(loader->progressText->text, "100%");
+        EXPECT_FLOAT_EQ(loader->slider->fillAmount, 1);
+        SceneManager::ProcessPending();  // and switches
+        EXPECT_EQ(built, 1);
+    }
+    SceneManager::UnloadAll();
+    RegisterGameScenes();
+}
