@@ -44,6 +44,6 @@ void BuildGameScene(Scene& scene) {
     cam->transform().localPosition = {0, 0, -10};
     cam->AddComponent<Camera>()->orthographicSize = 6.f;
     Build::Canvas(scene, "Canvas");
-    BuildShell(scene);
     BuildEditMode(scene);
+    BuildShell(scene);  // last: it fills the other parts' window shells and finds their buttons
 }

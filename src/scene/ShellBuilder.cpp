@@ -242,14 +242,6 @@ void BuildCamera(Scene& scene, GameObject* controllers) {
 // They never catch taps, except the buttons on the first and last one.
 void BuildTutorial(Scene& scene, GameObject* controllers) {
     auto* tut = controllers->CreateChild("TutorialController")->AddComponent<TutorialController>();
-    tut->buttonShop = scene.Find("Canvas/Menu/ShopButton");
-    tut->moneyLabel = scene.Find("Canvas/TopBar/MoneyLabel");
-    tut->buttonMove = scene.Find("Canvas/SideButtons/MoveButton");
-    tut->buttonExitMove = scene.Find("Canvas/Windows/MoveMode/Done");
-    for (const char* path : {"Canvas/Menu/DecorationsButton", "Canvas/Menu/AchievementsButton", "Canvas/Menu/UnlockButton",
-                             "Canvas/Menu/NewHouseButton", "Canvas/Menu/SettingsButton", "Canvas/TopBar/BitcoinLabel",
-                             "Canvas/TopBar/SettingsButton"})
-        if (GameObject* g = scene.Find(path)) tut->objectsToHide.push_back(g);
 
     struct Hint {
         GameObject** field;
@@ -285,6 +277,48 @@ void BuildTutorial(Scene& scene, GameObject* controllers) {
         *h.field = g;
     }
 }
+
+// Looks up the other parts' buttons, labels and curtain when the scene wakes, so it does not
+// matter which part of the scene was built first.
+class ShellWiring : public Behaviour<ShellWiring> {
+public:
+    int ExecutionOrder() const override { return -10000; }
+    void Awake() override {
+        Scene* scene = gameObject->scene();
+        if (!scene) return;
+        auto button = [&](const char* path) -> Button* {
+            GameObject* g = scene->Find(path);
+            return g ? g->GetComponent<Button>() : nullptr;
+        };
+        if (GameObject* b = scene->Find("Controllers/ButtonsController")) {
+            if (auto* bc = b->GetComponent<ButtonsController>()) {
+                bc->CloseShopButton = button("Canvas/Windows/Shop/Panel/Card/Close");
+                bc->CloseResearchButton = button("Canvas/Windows/Research/Panel/Card/Close");
+                bc->OpenResearch = button("Canvas/Menu/ResearchButton");
+            }
+        }
+        if (GameObject* t = scene->Find("Controllers/TutorialController")) {
+            if (auto* tut = t->GetComponent<TutorialController>()) {
+                tut->buttonShop = scene->Find("Canvas/Menu/ShopButton");
+                tut->moneyLabel = scene->Find("Canvas/TopBar/MoneyLabel");
+                tut->buttonMove = scene->Find("Canvas/SideButtons/MoveButton");
+                tut->buttonExitMove = scene->Find("Canvas/Windows/MoveMode/Done");
+                tut->objectsToHide.clear();
+                for (const char* path : {"Canvas/Menu/DecorationsButton", "Canvas/Menu/AchievementsButton",
+                                         "Canvas/Menu/UnlockButton", "Canvas/Menu/NewHouseButton",
+                                         "Canvas/Menu/SettingsButton", "Canvas/TopBar/BitcoinLabel",
+                                         "Canvas/TopBar/SettingsButton"})
+                    if (GameObject* g = scene->Find(path)) tut->objectsToHide.push_back(g);
+            }
+        }
+        // The curtain's closing animation ends in the restart.
+        if (GameObject* curtain = scene->Find("Canvas/Windows/StartEnd")) {
+            if (!curtain->GetComponent<StartEnd>()) curtain->AddComponent<StartEnd>();
+            if (auto* animator = curtain->GetComponent<Animator>())
+                animator->BindEvent("RestartScene", &StartEnd::RestartScene);
+        }
+    }
+};
 
 MusicController* BuildSound(GameObject* controllers) {
     GameObject* g = controllers->CreateChild("MusicController");
@@ -345,16 +379,8 @@ void BuildShell(Scene& scene) {
     BuildBitcoinOffer(scene, btc);
     BuildPopUps(scene);
 
-    if (GameObject* close = scene.Find("Canvas/Windows/Shop/Panel/Card/Close")) buttons->CloseShopButton = close->GetComponent<Button>();
-    if (GameObject* close = scene.Find("Canvas/Windows/Research/Panel/Card/Close"))
-        buttons->CloseResearchButton = close->GetComponent<Button>();
-    if (GameObject* open = scene.Find("Canvas/Menu/ResearchButton")) buttons->OpenResearch = open->GetComponent<Button>();
-
-    // The curtain's closing animation ends in the restart.
-    if (GameObject* curtain = scene.Find("Canvas/Windows/StartEnd")) {
-        curtain->AddComponent<StartEnd>();
-        if (auto* animator = curtain->GetComponent<Animator>()) animator->BindEvent("RestartScene", &StartEnd::RestartScene);
-    }
+    (void)buttons;
+    controllers->CreateChild("ShellWiring")->AddComponent<ShellWiring>();
 
     BuildTutorial(scene, controllers);
 

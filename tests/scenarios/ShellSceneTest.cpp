@@ -113,3 +113,24 @@ TEST(ShellScene, ControllersAreInPlaceAndVolumesComeFromThePreferences) {
     MusicController::instance->soundSlider->SetValue(0.7f);
     EXPECT_FLOAT_EQ(s.rt->prefs().GetFloat("sound"), 0.7f);
 }
+
+#include "ui/TutorialController.h"
+
+TEST(ShellScene, AFirstLaunchStartsTheTutorialWithTheOtherPartsButtonsFound) {
+    ShellScene s("tutorial", ConfigOrigin::Default, nlohmann::json::object());
+    s.Frames(2);
+    TutorialController* tut = TutorialController::instance;
+    ASSERT_NE(tut, nullptr);
+    EXPECT_TRUE(tut->isTutorial);
+    EXPECT_TRUE(s.Find("TutorialCanvas/FirstTutorial")->activeSelf());
+    EXPECT_FALSE(s.Find("TutorialCanvas/SecondTutorial")->activeSelf());
+    GameObject* move = s.Find("Canvas/SideButtons/MoveButton");
+    if (move) {
+        EXPECT_EQ(tut->buttonMove, move);
+        EXPECT_FALSE(move->activeSelf());
+    }
+    // The first hint's button moves on.
+    s.Find("TutorialCanvas/FirstTutorial/NextButton")->GetComponent<Button>()->Press();
+    EXPECT_EQ(tut->tutorialStep, 1);
+    EXPECT_TRUE(s.Find("TutorialCanvas/SecondTutorial")->activeSelf());
+}
