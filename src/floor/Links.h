@@ -5,6 +5,7 @@
 #include "platform/Math.h"
 
 class TableComponnent;
+struct Table;
 struct Items;
 
 // Calls from the floor, the wallet, the windows and the catalogue into parts of the game that
@@ -46,6 +47,9 @@ struct Links {
     static inline std::function<void(int keys)> addProgress;
     // Shop unlocking.
     static inline std::function<void()> soldProduct;
+    // A product sold from a table of this kind (achievements count it; it also counts the sale
+    // for the next shop). When wired it replaces `soldProduct`.
+    static inline std::function<void(Table*, Items*)> productSold;
     static inline std::function<bool()> unlockedNewShop;
     // Bitcoin offers: refresh the offer window before it opens.
     static inline std::function<void()> refreshBitcoinOffers;
@@ -81,6 +85,7 @@ struct Links {
         saleOf = nullptr;
         addProgress = nullptr;
         soldProduct = nullptr;
+        productSold = nullptr;
         unlockedNewShop = nullptr;
         refreshBitcoinOffers = nullptr;
         rewardedMoneyAd = nullptr;

@@ -139,7 +139,8 @@ bool TableComponnent::SellItem() {
     }
     actualProducts -= 1;
     SetSpriteNew();
-    Links::Call(Links::soldProduct);
+    if (Links::productSold) Links::productSold(table, item);
+    else Links::Call(Links::soldProduct);
 
     int32_t amount = item ? MoneyController::GetPrice(item->price) : 0;
     std::optional<Links::SaleInfo> sale;

@@ -2,7 +2,11 @@
 
 #include "economy/SaleController.h"
 #include "floor/Links.h"
+#include "persistence/SaveLinks.h"
 #include "platform/Scene.h"
+#include "progression/AchievementsButton.h"
+#include "progression/AchievementsController.h"
+#include "progression/UnlockShopController.h"
 #include "services/AdsController.h"
 
 void LinkLoop() {
@@ -19,6 +23,31 @@ void LinkLoop() {
         if (!AdsController::instance) return;
         AdsController::instance->myRewardedDelegate = std::move(onReward);
         AdsController::instance->ShowRewardedAd(adType::btc);
+    };
+    // Every sold unit goes through the achievements, which also count it once for the next shop.
+    Links::productSold = [](Table* table, Items* item) {
+        if (AchievementsController::instance) AchievementsController::instance->WasBought(table, item);
+        else if (UnlockShopController::instance) UnlockShopController::instance->SoldProduct(true);
+    };
+    Links::soldProduct = [] {
+        if (UnlockShopController::instance) UnlockShopController::instance->SoldProduct(true);
+    };
+    Links::unlockedNewShop = [] { return UnlockShopController::instance && UnlockShopController::instance->UnlockedNewShop; };
+
+    SaveLinks::setShowAds = [](bool on) {
+        if (AdsController::instance) AdsController::instance->showAds = on;
+    };
+    SaveLinks::currentAchievementId = []() -> int32_t {
+        auto* a = AchievementsController::instance;
+        return a && a->actualAchievement ? a->actualAchievement->ID : 1;
+    };
+    SaveLinks::slotAchieved = [](int slot) -> int32_t {
+        auto* a = AchievementsController::instance;
+        if (!a || slot < 1 || slot > 3) return 0;
+        return a->achUI[static_cast<size_t>(slot - 1)].achieved;
+    };
+    SaveLinks::restoreAchievements = [](int32_t id, int32_t a1, int32_t a2, int32_t a3) {
+        if (AchievementsController::instance) AchievementsController::instance->Restore(id, a1, a2, a3);
     };
 }
 
