@@ -41,8 +41,8 @@ public:
     std::vector<GameObject*> actualSaleGO;
     std::vector<GameObject*> changeSaleGO;
 
-    // Sales started in this run, for the run report.
-    int salesStarted = 0;
+    // Sales started over the whole run, for the run report.
+    static inline int salesStarted = 0;
 
     SaleController() = default;
     SaleController(const SaleController&) = default;

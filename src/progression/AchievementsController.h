@@ -79,8 +79,8 @@ public:
     // The saved game's restore sequence.
     void Restore(int32_t id, int32_t ach1, int32_t ach2, int32_t ach3);
 
-    // Achievements collected in this run, for the run report.
-    int collected = 0;
+    // Achievements collected over the whole run, for the run report.
+    static inline int collected = 0;
 
 private:
     Routine WaitNextAchievement();

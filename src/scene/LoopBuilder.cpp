@@ -6,6 +6,7 @@
 #include "platform/Scene.h"
 #include "progression/AchievementsButton.h"
 #include "progression/AchievementsController.h"
+#include "progression/CreateDecorUI.h"
 #include "progression/UnlockShopController.h"
 #include "services/AdsController.h"
 
@@ -45,6 +46,18 @@ void LinkLoop() {
         auto* a = AchievementsController::instance;
         if (!a || slot < 1 || slot > 3) return 0;
         return a->achUI[static_cast<size_t>(slot - 1)].achieved;
+    };
+    SaveLinks::unlockedDecorIds = [] {
+        return CreateDecorUI::instance ? CreateDecorUI::instance->UnlockedIds() : std::vector<int32_t>{};
+    };
+    SaveLinks::setUnlockedDecors = [](const std::vector<int32_t>& ids) {
+        if (CreateDecorUI::instance) CreateDecorUI::instance->SetUnlocked(ids);
+    };
+    SaveLinks::getDecorByID = [](int32_t id) -> Decoration* {
+        return CreateDecorUI::instance ? CreateDecorUI::instance->GetDecorByID(id) : nullptr;
+    };
+    SaveLinks::updateDecorationUI = [] {
+        if (CreateDecorUI::instance) CreateDecorUI::instance->UpdateDecorationUI();
     };
     SaveLinks::restoreAchievements = [](int32_t id, int32_t a1, int32_t a2, int32_t a3) {
         if (AchievementsController::instance) AchievementsController::instance->Restore(id, a1, a2, a3);

@@ -43,7 +43,7 @@ public:
     // Seconds the interstitial waits for with the current counter.
     float IntersticialWait() const { return 180.f + 120.f * static_cast<float>(askedTimes); }
 
-    // Counts for the run report.
-    int rewardedShown = 0;
-    int intersticialsRequested = 0;
+    // Counts over the whole run (all scene loads), for the run report.
+    static inline int rewardedShown = 0;
+    static inline int intersticialsRequested = 0;
 };
