@@ -278,8 +278,11 @@ void BuildEditMode(Scene& scene, int productButtons) {
     Build::AddText(Build::Stretch(moveRoot->Find("Done"), "Text", 10, 6, 10, 6), "Done", 48, Color::white())->bold =
         true;
 
-    edit->MoveModeUIScale = scene.Find("Canvas/Menu");
-    edit->SecondUIScale = side;
+    // The tutorial shrinks MoveModeUIScale while it still shows the shop and move buttons, and
+    // keeps SecondUIScale at full size. The menu holds the shop button, so it is the second
+    // group; no group of this scene may vanish during the tutorial, so the first stays empty.
+    edit->MoveModeUIScale = nullptr;
+    edit->SecondUIScale = scene.Find("Canvas/Menu");
     edit->moneyLabel = scene.Find("Canvas/TopBar/MoneyLabel");
     edit->bitcoinLabel = scene.Find("Canvas/TopBar/BitcoinLabel");
 

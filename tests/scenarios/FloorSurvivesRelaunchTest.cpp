@@ -165,9 +165,12 @@ TEST(FloorScenario, PlaceStockMoveQuitAndRelaunch) {
         moneyBefore = MoneyController::instance->money;
     }
 
-    Launch second(dir);
-    EXPECT_EQ(Floor(), before);
-    EXPECT_EQ(MoneyController::instance->money, moneyBefore);
-    EXPECT_EQ(MoneyController::instance->moneyText->text, std::to_string(moneyBefore));
-    std::filesystem::remove_all(dir);
+    {
+        Launch second(dir);
+        EXPECT_EQ(Floor(), before);
+        EXPECT_EQ(MoneyController::instance->money, moneyBefore);
+        EXPECT_EQ(MoneyController::instance->moneyText->text, std::to_string(moneyBefore));
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
