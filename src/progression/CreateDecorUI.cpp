@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chests/LootboxController.h"
 #include "content/Decoration.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -53,11 +54,13 @@ int32_t CreateDecorUI::PriceAt(const std::vector<int32_t>& list, int32_t n) {
 }
 
 int32_t CreateDecorUI::GetPrice() const {
-    return PriceAt(goldenBoxPrice ? goldenBoxPrice() : std::vector<int32_t>{}, GetNumberDecorationsUnlocked());
+    if (!LootboxController::instance) return 0;
+    return PriceAt(LootboxController::instance->goldenBoxPrice, GetNumberDecorationsUnlocked());
 }
 
 int32_t CreateDecorUI::GetBtcPrice() const {
-    return PriceAt(goldenBoxPriceBtc ? goldenBoxPriceBtc() : std::vector<int32_t>{}, GetNumberDecorationsUnlocked());
+    if (!LootboxController::instance) return 0;
+    return PriceAt(LootboxController::instance->goldenBoxPriceBtc, GetNumberDecorationsUnlocked());
 }
 
 Decoration* CreateDecorUI::UnlockRandomDecor() {
@@ -104,6 +107,9 @@ void CreateDecorUI::CreateDecorationsUI() {
     if (!UIprefab) return;
     for (const auto& d : decorations) {
         GameObject* row = Instantiate(*UIprefab, decorContent);
+        // Rows stack downwards from the top of the content area.
+        if (auto* rt = row->GetComponent<RectTransform>())
+            rt->anchoredPosition = {0.f, -tableContentHeight * static_cast<float>(decorButtonList.size())};
         row->SetActive(true);
         auto* b = row->GetComponent<DecorationButton>();
         if (!b) continue;
@@ -115,7 +121,7 @@ void CreateDecorUI::CreateDecorationsUI() {
 void CreateDecorUI::UpdateDecorationUI() {
     for (size_t i = 0; i < decorButtonList.size() && i < decorations.size(); ++i)
         if (decorButtonList[i]) decorButtonList[i]->SetUI(decorations[i]);
-    if (setGoldenBoxPrice) setGoldenBoxPrice();
+    if (LootboxController::instance) LootboxController::instance->SetGoldenBoxPrice();
 }
 
 std::vector<int32_t> CreateDecorUI::UnlockedIds() const {

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/Controller.h"
@@ -19,12 +18,6 @@ public:
     GameObject* decorContent = nullptr;
     GameObject* UIprefab = nullptr;
     std::vector<DecorationButton*> decorButtonList;
-
-    // The golden chest's money and bitcoin price lists, and its price refresh; set by the scene
-    // to the loot chests' own.
-    static inline std::function<std::vector<int32_t>()> goldenBoxPrice;
-    static inline std::function<std::vector<int32_t>()> goldenBoxPriceBtc;
-    static inline std::function<void()> setGoldenBoxPrice;
 
     CreateDecorUI() = default;
     CreateDecorUI(const CreateDecorUI& o);

@@ -4,6 +4,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "scene/EditBuilder.h"
+#include "scene/LoopBuilder.h"
 #include "scene/SceneBuilder.h"
 #include "scene/ShellBuilder.h"
 #include "ui/LevelLoader.h"
@@ -45,5 +46,6 @@ void BuildGameScene(Scene& scene) {
     cam->AddComponent<Camera>()->orthographicSize = 6.f;
     Build::Canvas(scene, "Canvas");
     BuildEditMode(scene);
+    BuildLoopScene(scene);
     BuildShell(scene);  // last: it fills the other parts' window shells and finds their buttons
 }

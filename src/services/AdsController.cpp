@@ -1,5 +1,6 @@
 #include "services/AdsController.h"
 
+#include "floor/Links.h"
 #include "platform/Analytics.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
@@ -19,7 +20,7 @@ void AdsController::Start() {
 }
 
 void AdsController::Update() {
-    if (!showAds) return;
+    if (!showAds || Links::TutorialRuns()) return;
     timer += Time::deltaTime();
     if (timer > IntersticialWait()) ShowIntersticial();
 }

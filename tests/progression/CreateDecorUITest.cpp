@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../floor/FloorFixture.h"
+#include "chests/LootboxController.h"
 #include "platform/Analytics.h"
 #include "platform/Log.h"
 #include "progression/CreateDecorUI.h"
@@ -91,8 +92,6 @@ TEST(CreateDecorUI, UnlockRandomDecorTakesTheFirstOrSecondLocked) {
 }
 
 TEST(CreateDecorUI, GoldenChestPriceClampsToTheList) {
-    CreateDecorUI::goldenBoxPrice = [] { return std::vector<int32_t>{100, 200, 300}; };
-    CreateDecorUI::goldenBoxPriceBtc = [] { return std::vector<int32_t>{5, 8}; };
     struct Case {
         int unlocked;
         int price, btc;
@@ -101,12 +100,14 @@ TEST(CreateDecorUI, GoldenChestPriceClampsToTheList) {
         std::vector<bool> locked(6, true);
         for (int i = 0; i < c.unlocked; ++i) locked[static_cast<size_t>(i)] = false;
         DecorFixture f(4, 3, locked);
+        auto* chests = f.floor.scene->CreateObject("Chests")->AddComponent<LootboxController>();
+        chests->goldenBoxPrice = {100, 200, 300};
+        chests->goldenBoxPriceBtc = {5, 8};
+        f.floor.Tick();
         EXPECT_EQ(f.decor->GetNumberDecorationsUnlocked(), c.unlocked);
         EXPECT_EQ(f.decor->GetPrice(), c.price) << c.unlocked;
         EXPECT_EQ(f.decor->GetBtcPrice(), c.btc) << c.unlocked;
     }
-    CreateDecorUI::goldenBoxPrice = nullptr;
-    CreateDecorUI::goldenBoxPriceBtc = nullptr;
     EXPECT_EQ(CreateDecorUI::PriceAt({}, 3), 0);
 }
 
@@ -134,12 +135,13 @@ TEST(CreateDecorUI, IdentifierRepairAndLookup) {
 }
 
 TEST(CreateDecorUI, RowsShowNamePopularityPricesAndLook) {
-    DecorFixture f(4, 3, {true, false});
+    DecorFixture f(4, 3, {true, false, true});
     f.list[0]->popularity = 5;
     f.list[0]->price = 400;
     f.Begin();
-    ASSERT_EQ(f.decor->decorButtonList.size(), 2u);
-    EXPECT_EQ(f.content->GetComponent<RectTransform>()->sizeDelta.y, 650.f);
+    ASSERT_EQ(f.decor->decorButtonList.size(), 3u);
+    EXPECT_EQ(f.content->GetComponent<RectTransform>()->sizeDelta.y, 975.f);
+    EXPECT_EQ(f.Row(2)->gameObject->GetComponent<RectTransform>()->anchoredPosition.y, -650.f);
     EXPECT_EQ(f.content->GetComponent<RectTransform>()->sizeDelta.x, 880.f);
     DecorationButton* row = f.Row(0);
     EXPECT_EQ(row->unlockText->text, "Decor1");
@@ -151,13 +153,14 @@ TEST(CreateDecorUI, RowsShowNamePopularityPricesAndLook) {
     EXPECT_FALSE(row->unlocked->activeSelf());
     EXPECT_TRUE(f.Row(1)->unlocked->activeSelf());
     // A later unlock shows after the refresh, and the golden chest's prices follow.
-    int refreshed = 0;
-    CreateDecorUI::setGoldenBoxPrice = [&] { ++refreshed; };
+    auto* chests = f.floor.scene->CreateObject("Chests")->AddComponent<LootboxController>();
+    chests->goldenBoxPrice = {100, 200, 300};
+    chests->goldenBoxMoneyText = f.floor.scene->CreateObject("GoldenPrice")->AddComponent<Text>();
+    f.floor.Tick();
     f.decor->decorations[0].locked = false;
     f.decor->UpdateDecorationUI();
     EXPECT_TRUE(row->unlocked->activeSelf());
-    EXPECT_EQ(refreshed, 1);
-    CreateDecorUI::setGoldenBoxPrice = nullptr;
+    EXPECT_EQ(chests->goldenBoxMoneyText->text, "300$");
     // The saved game's form of the flags.
     EXPECT_EQ(f.decor->UnlockedIds(), (std::vector<int32_t>{1, 2}));
     f.decor->SetUnlocked({2});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LoopTestEnv.h"
+#include "floor/Links.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Screen.h"
@@ -193,6 +194,19 @@ TEST(AdsController, NoCountingBeforeAdsAreAllowedAndBreaksWithoutDueDoNothing) {
     f.ads->CheckIntersticial();
     EXPECT_EQ(f.ads->askedTimes, 0);
     EXPECT_EQ(std::count(f.net.calls.begin(), f.net.calls.end(), "load:video"), 0);
+}
+
+TEST(AdsController, TimerStandsStillDuringTheTutorial) {
+    AdsFixture f;
+    f.ads->showAds = true;
+    bool tutorial = true;
+    Links::isTutorial = [&] { return tutorial; };
+    for (int i = 0; i < 10; ++i) f.Frame(0.1f);
+    EXPECT_EQ(f.ads->timer, 0.f);
+    tutorial = false;
+    for (int i = 0; i < 10; ++i) f.Frame(0.1f);
+    EXPECT_NEAR(f.ads->timer, 1.f, 1e-3f);
+    Links::isTutorial = nullptr;
 }
 
 TEST(AdsController, ReadsCounterAtStartAndKeepsScreenAwake) {
