@@ -73,3 +73,21 @@ TEST(ServiceSettings, TheShippedFileLoads) {
     EXPECT_TRUE(s.LoadFile(std::string(SHOPFRONT_SOURCE_ASSETS) + "/settings.json"));
     EXPECT_EQ(cap.lines().size(), 0u);
 }
+
+TEST(ServiceSettings, LoadServiceSettingsLayersTheSourcesAndSetsTheRun) {
+    fs::path assets = fs::temp_directory_path() / ("shopfront-settings-assets-" + std::to_string(::getpid()));
+    fs::create_directories(assets);
+    std::ofstream(assets / "settings.json") << R"({"promoUrl":"https://file/api.php?code=","storeUrl":"https://file/store"})";
+    ::setenv("SHOPFRONT_STORE_URL", "https://env/store", 1);
+    ::setenv("SHOPFRONT_CHANNEL_URL", "https://env/channel", 1);
+    const char* argv[] = {"game", "--data-dir", "/tmp/x", "--channel-url", "https://cli/channel", "--seed", "4"};
+    ServiceSettings s = LoadServiceSettings(7, const_cast<char**>(argv), assets.string());
+    ::unsetenv("SHOPFRONT_STORE_URL");
+    ::unsetenv("SHOPFRONT_CHANNEL_URL");
+    EXPECT_EQ(s.promoUrl, "https://file/api.php?code=");
+    EXPECT_EQ(s.storeUrl, "https://env/store");
+    EXPECT_EQ(s.channelUrl, "https://cli/channel");
+    EXPECT_EQ(ServiceSettings::current().channelUrl, "https://cli/channel");
+    ServiceSettings::SetCurrent(ServiceSettings{});
+    fs::remove_all(assets);
+}
