@@ -9,6 +9,7 @@
 #include <string>
 
 #include "customers/CustomersReport.h"
+#include "services/LoopReport.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
         r["errors"] = Debug::ErrorCount();
         r["dataDir"] = dataDir;
         AddCustomersReport(r);
+        AddLoopReport(r);
         return r;
     };
     auto writeReport = [&](const std::string& path) {

@@ -72,7 +72,10 @@ void AdsController::SendAdType() {
 }
 
 void AdsController::OnAdFinished(const std::string& placementId, AdShowCompletion showResult) {
-    if (placementId != rewardedVideo) return;  // an interstitial ended: it never pays
+    if (placementId != rewardedVideo) {  // an interstitial ended: it never pays
+        ++intersticialsShown;
+        return;
+    }
     if (showResult == AdShowCompletion::Unknown) {
         Analytics::CustomEvent("Ad Failed");
         Debug::LogWarning("The ad did not finish due to an error.");

@@ -46,4 +46,5 @@ public:
     // Counts over the whole run (all scene loads), for the run report.
     static inline int rewardedShown = 0;
     static inline int intersticialsRequested = 0;
+    static inline int intersticialsShown = 0;
 };
