@@ -12,13 +12,19 @@ constexpr int kInitialChannels = 16;
 constexpr int kMaxChannels = 64;
 }  // namespace
 
-SdlAudioDevice::~SdlAudioDevice() {
+SdlAudioDevice::~SdlAudioDevice() { Close(); }
+
+void SdlAudioDevice::Close() {
     if (!open_) return;
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : clips_)
         if (chunk) Mix_FreeChunk(chunk);
+    clips_.clear();
+    sourceChannel_.clear();
+    channelOwner_.clear();
     Mix_CloseAudio();
     Mix_Quit();
+    open_ = false;
 }
 
 bool SdlAudioDevice::Open(const std::string& assetsDir) {

@@ -20,6 +20,8 @@ public:
     // Opens the output. Without a sound device the game runs silent (the calls still work).
     bool Open(const std::string& assetsDir);
     bool open() const { return open_; }
+    // Stops everything and closes the output (before SDL itself is shut down).
+    void Close();
 
     void Play(int sourceId, const std::string& clip, float volume, bool loop) override;
     void Stop(int sourceId) override;

@@ -69,6 +69,9 @@ SdlBackend::SdlBackend(SdlBackendOptions options) : options_(std::move(options))
 
 SdlBackend::~SdlBackend() {
     renderer2d_.reset();
+    audio_.Close();
+    fonts_.Close();
+    if (TTF_WasInit()) TTF_Quit();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (textInputOn_) SDL_StopTextInput();

@@ -19,10 +19,15 @@ bool Has(const std::string& s, const char* part) {
 bool Slanted(const std::string& name) { return Has(name, "oblique") || Has(name, "italic"); }
 }  // namespace
 
-SdlFonts::~SdlFonts() {
+SdlFonts::~SdlFonts() { Close(); }
+
+void SdlFonts::Close() {
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
+    advances_.clear();
+    regularPath_.clear();
+    boldPath_.clear();
 }
 
 bool SdlFonts::Open(const std::string& assetsDir) {

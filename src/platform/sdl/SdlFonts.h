@@ -22,6 +22,8 @@ public:
     // folder. Returns false, with a log line, when no font could be opened.
     bool Open(const std::string& assetsDir);
     bool ready() const { return !regularPath_.empty(); }
+    // Closes every opened size (before SDL_ttf is shut down); metrics fall back to the approximation.
+    void Close();
     const std::string& regularPath() const { return regularPath_; }
 
     float Advance(uint32_t codepoint, float size, bool bold) const override;
