@@ -9,6 +9,7 @@
 
 #include "platform/Analytics.h"
 #include "platform/Application.h"
+#include "platform/FileIO.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/RemoteConfig.h"
@@ -16,6 +17,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Scenes.h"
 #include "services/InHouseAdNetwork.h"
+#include "services/QueuedAnalytics.h"
 
 namespace {
 void Usage() {
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
     rt.http = std::make_unique<CurlHttpClient>();
     rt.ads = std::make_unique<InHouseAdNetwork>();
     rt.remoteConfig = std::make_unique<FakeRemoteConfig>();
-    rt.analytics = std::make_unique<RecordingAnalytics>();
+    rt.analytics = std::make_unique<QueuedAnalytics>(QueuedAnalytics::Settings{FileIO::Join(dataDir, "analytics.jsonl"), "", 20, 6000});
     rt.appHost = std::make_unique<DesktopApplicationHost>();
     if (!rt.Start()) return 1;
 
