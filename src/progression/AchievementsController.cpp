@@ -17,6 +17,7 @@
 #include "progression/AchievementsButton.h"
 #include "progression/CreateTablesUI.h"
 #include "progression/UnlockShopController.h"
+#include "ui/RatingController.h"
 #include "ui/UIController.h"
 
 void AchievementsController::RemapReferences(const CloneMap& m) {
@@ -283,7 +284,7 @@ void AchievementsController::NextAchievement() {
     if (k + 1 < achievements.size()) {
         if (contentNormal) contentNormal->SetActive(true);
         actualAchievement = achievements[k + 1];
-        if (k >= 5 && askRate) askRate();
+        if (k >= 5 && RatingController::instance) RatingController::instance->AchievementAskRate();
     } else {
         if (contentNothing) contentNothing->SetActive(true);
         Debug::Log("došli achievementy");

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "content/Achievement.h"
@@ -38,9 +37,6 @@ public:
     GameObject* contentNothing = nullptr;
     GameObject* unlockButton = nullptr;
     CreateTablesUI* tablesScript = nullptr;
-
-    // Asks the rating prompt to come sooner; set by the scene.
-    static inline std::function<void()> askRate;
 
     AchievementsController() = default;
     AchievementsController(const AchievementsController&) = default;

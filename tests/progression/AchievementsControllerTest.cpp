@@ -19,6 +19,7 @@
 #include "scene/LoopBuilder.h"
 #include "services/AdsController.h"
 #include "services/AdsInitializer.h"
+#include "ui/RatingController.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -42,7 +43,7 @@ struct AchFixture {
     std::array<AchievementsButton*, 3> slots{};
     GameObject *achWindow, *apologize, *animButton, *normalButton, *collect;
     ScriptedAdNetwork net;
-    int rateAsks = 0;
+    RatingController* rating = nullptr;
 
     // `build` fills the chain before the scene starts.
     template <class F>
@@ -111,13 +112,12 @@ struct AchFixture {
             ach->achUI[i].buttonScript = b;
             slots[i] = b;
         }
-        AchievementsController::askRate = [this] { ++rateAsks; };
+        rating = g->AddComponent<RatingController>();
         scene.Begin();
         Frame();
         save->canSave = true;
     }
     ~AchFixture() {
-        AchievementsController::askRate = nullptr;
         Links::ResetAll();
         SaveLinks::ResetAll();
         Ads::SetNetwork(nullptr);
@@ -322,11 +322,16 @@ TEST(AchievementsController, CollectPaysAndUnlocksHalfASecondAfterTheAnimation) 
 TEST(AchievementsController, RatingAskedFromTheSixthCollectedOnwardsButNotTheLast) {
     AchFixture f([](AchFixture& f) { f.Plain(8); });
     std::vector<int> asksAfter;
+    int asks = 0;
     for (int k = 0; k < 8; ++k) {
         f.ach->UnlockAchievement(f.ach->achUI[0].achieve);
         ASSERT_TRUE(f.ach->achieved) << k;
+        float timer = f.rating->timer;
+        int shown = f.rating->askedTimes;
         f.Collect();
-        asksAfter.push_back(f.rateAsks);
+        // An ask either brings the prompt 170 s forward or shows it.
+        if (f.rating->timer - timer > 150.f || f.rating->askedTimes > shown) ++asks;
+        asksAfter.push_back(asks);
     }
     EXPECT_EQ(asksAfter, (std::vector<int>{0, 0, 0, 0, 0, 1, 2, 2}));
     EXPECT_EQ(f.ach->actualAchievement, &f.marker);
