@@ -222,3 +222,19 @@ TEST_F(SdlInput, TouchOverInterfaceAndButtonPress) {
     SceneManager::ClearRegistry();
     EXPECT_EQ(clicks, 1);
 }
+
+TEST_F(SdlInput, ScreenSizeFollowsTheWindow) {
+    OpenWindow(540, 960);
+    if (!backend) return;
+    backend->PollInput();
+    EXPECT_EQ(Screen::width, 540);
+    EXPECT_EQ(Screen::height, 960);
+    SDL_SetWindowSize(backend->window(), 600, 800);
+    for (int i = 0; i < 50 && Screen::width != 600; ++i) {
+        SDL_Delay(10);
+        backend->PollInput();
+    }
+    EXPECT_EQ(Screen::width, 600);
+    EXPECT_EQ(Screen::height, 800);
+    EXPECT_GT(Screen::dpi, 0);
+}
