@@ -14,7 +14,8 @@
 #include "platform/UI.h"
 #include "scene/SceneBuilder.h"
 
-static std::atomic<long> g_allocations{0};
+// Shared with the other benchmarks of this program.
+std::atomic<long> g_allocations{0};
 
 // Counting replacement of the global allocator (malloc underneath, so free is the match).
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

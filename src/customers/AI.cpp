@@ -250,10 +250,20 @@ void AI::GoInShop() {
     WantRandomItem();
 }
 
+Items* AI::RandomUnlockedItem() {
+    CreateTablesUI* catalogue = CreateTablesUI::instance;
+    if (!catalogue) return nullptr;
+    // The same draw as indexing the catalogue's unlocked list, without building it.
+    int32_t count = catalogue->GetAmmountUnlockedItems();
+    if (count <= 0) return nullptr;
+    int32_t index = Random::Range(0, count);
+    for (const ItemLock& lock : catalogue->items)
+        if (!lock.locked && index-- == 0) return lock.item;
+    return nullptr;
+}
+
 void AI::WantRandomItem() {
     Items* previous = wantedItem;
-    std::vector<Items*> unlocked;
-    if (CreateTablesUI::instance) unlocked = CreateTablesUI::instance->GetUnlockedItemsList();
     for (int attempt = 0; attempt < 10; ++attempt) {
         float u = Random::value();
         Items* pick = nullptr;
@@ -268,14 +278,14 @@ void AI::WantRandomItem() {
         (void)u;
 #endif
         if (!fromSale) {
-            if (unlocked.empty()) {
+            pick = RandomUnlockedItem();
+            if (!pick) {
                 // Nothing to wish for: leave rather than pick from an empty list.
                 Debug::LogWarning("No unlocked product to wish for");
                 ++CustomerStats::run().failedWishes;
                 state = ActualState::GoAwayInShop;
                 return;
             }
-            pick = unlocked[Random::Range(0, static_cast<int32_t>(unlocked.size()))];
         }
         wantedItem = pick;
         if (previous && pick == previous) continue;
@@ -299,7 +309,8 @@ void AI::WantRandomItem() {
 GameObject* AI::FindTableWithItem(Items* item) {
     CreateGrid* grid = CreateGrid::instance;
     if (!grid) return GetRandomTable();
-    std::vector<GameObject*> found;
+    std::vector<GameObject*>& found = candidates_;
+    found.clear();
     for (const auto& column : grid->grid)
         for (const Grid& cell : column)
             if (cell.type == GridType::table && cell.table && cell.table->item == item &&
@@ -320,7 +331,8 @@ GameObject* AI::FindTableWithItem(Items* item) {
 }
 
 GameObject* AI::GetRandomTable() {
-    std::vector<GameObject*> found;
+    std::vector<GameObject*>& found = candidates_;
+    found.clear();
     if (CreateGrid* grid = CreateGrid::instance)
         for (const auto& column : grid->grid)
             for (const Grid& cell : column)

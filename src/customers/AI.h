@@ -94,4 +94,9 @@ private:
     Vector3 ExitPoint() const;
     static SpriteRef KindIcon(GameObject* table, Items* item);
     static TableComponnent* TableOf(GameObject* table);
+    // A uniformly drawn unlocked product, or none when nothing is unlocked.
+    static Items* RandomUnlockedItem();
+
+    // Candidate tables of the latest choice; kept so a busy shop doesn't allocate per wish.
+    std::vector<GameObject*> candidates_;
 };

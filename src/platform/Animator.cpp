@@ -84,7 +84,7 @@ bool Animator::ConditionsMet(const AnimTransition& t) const {
     for (auto& c : t.conditions) {
         switch (c.kind) {
             case AnimCondition::Trigger:
-                if (!triggers_.count(c.parameter)) return false;
+                if (!IsTriggerSet(c.parameter)) return false;
                 break;
             case AnimCondition::BoolTrue:
                 if (!GetBool(c.parameter)) return false;
@@ -105,7 +105,7 @@ bool Animator::ConditionsMet(const AnimTransition& t) const {
 
 void Animator::ConsumeTriggers(const AnimTransition& t) {
     for (auto& c : t.conditions)
-        if (c.kind == AnimCondition::Trigger) triggers_.erase(c.parameter);
+        if (c.kind == AnimCondition::Trigger) ResetTrigger(c.parameter);
 }
 
 void Animator::Start() {

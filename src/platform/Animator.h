@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,9 +83,13 @@ public:
     }
 
     // Parameters.
-    void SetTrigger(const std::string& name) { triggers_.insert(name); }
-    void ResetTrigger(const std::string& name) { triggers_.erase(name); }
-    bool IsTriggerSet(const std::string& name) const { return triggers_.count(name) != 0; }
+    void SetTrigger(const std::string& name) {
+        if (!IsTriggerSet(name)) triggers_.push_back(name);
+    }
+    void ResetTrigger(const std::string& name) { std::erase(triggers_, name); }
+    bool IsTriggerSet(const std::string& name) const {
+        return std::find(triggers_.begin(), triggers_.end(), name) != triggers_.end();
+    }
     void SetBool(const std::string& name, bool v) { bools_[name] = v; }
     bool GetBool(const std::string& name) const;
     void SetFloat(const std::string& name, float v) { floats_[name] = v; }
@@ -112,7 +117,8 @@ private:
     void FireEvents(const AnimationClip& clip, float from, float to);
 
     std::map<std::string, EventHandler> handlers_;
-    std::set<std::string> triggers_;
+    // A short list rather than a set: setting a trigger again and again allocates nothing.
+    std::vector<std::string> triggers_;
     std::map<std::string, bool> bools_;
     std::map<std::string, float> floats_;
     std::string current_;

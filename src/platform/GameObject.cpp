@@ -61,11 +61,10 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    std::vector<const Transform*> chain;
-    for (const Transform* t = this; t; t = t->parent()) chain.push_back(t);
-    Vector3 p = world;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = UnapplyLocal(**it, p);
-    return p;
+    // Root first, this object last; recursion keeps it free of allocations (walkers call it
+    // every fixed step).
+    const Transform* p = parent();
+    return UnapplyLocal(*this, p ? p->InverseTransformPoint(world) : world);
 }
 
 Vector3 Transform::position() const {

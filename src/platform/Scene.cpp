@@ -95,9 +95,19 @@ void Scene::WakeTree(GameObject* g) {
 
 void Scene::OnActiveChanged(GameObject* g, bool active) {
     if (!begun_) return;
-    std::vector<Component*> list;
+    // Objects are shown and hidden all the time during play (customers, bubbles, coins): the
+    // lists are kept per nesting depth (a handler may show or hide more) so this allocates only
+    // while warming up.
+    if (activeDepth_ >= activeScratch_.size()) activeScratch_.push_back(std::make_unique<std::vector<Component*>>());
+    std::vector<Component*>& list = *activeScratch_[activeDepth_++];
+    list.clear();
     g->GetComponentsInChildren<Component>(list, false);
-    std::stable_sort(list.begin(), list.end(), Before);
+    if (list.size() > 64) {
+        std::stable_sort(list.begin(), list.end(), Before);
+    } else {
+        for (size_t i = 1; i < list.size(); ++i)
+            for (size_t j = i; j > 0 && Before(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
+    }
     for (Component* c : list) {
         if (!c->awoken_) {
             if (active) WakeComponent(c);
@@ -107,6 +117,7 @@ void Scene::OnActiveChanged(GameObject* g, bool active) {
         if (active) c->OnEnable();
         else c->OnDisable();
     }
+    --activeDepth_;
 }
 
 void Scene::Begin() {

@@ -82,6 +82,8 @@ private:
     std::vector<Component*> incoming_;
     std::vector<BoxCollider*> colliders_;
     std::vector<GameObject*> destroyQueue_;
+    std::vector<std::unique_ptr<std::vector<Component*>>> activeScratch_;
+    size_t activeDepth_ = 0;
     RoutineRunner routines_;
     TweenRunner tweens_;
     static inline Scene* current_ = nullptr;
