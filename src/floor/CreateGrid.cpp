@@ -63,7 +63,8 @@ void CreateGrid::CreateNewGrid() {
         for (int32_t y = 0; y < ySize; ++y) {
             const Vector3 local{static_cast<float>(x), static_cast<float>(y), 0};
             GameObject* copy = gridPrefab ? Instantiate(*gridPrefab, gameObject, local) : gameObject->CreateChild("Cell");
-            copy->name = "Cell " + std::to_string(x) + "," + std::to_string(y);
+            copy->name = "Cell" + std::to_string(x) + "_" + std::to_string(y);
+            copy->SetActive(true);
             Grid cell;
             cell.obj = copy;
             cell.boxCollider = copy->GetComponent<BoxCollider>();

@@ -9,7 +9,7 @@ struct Table;
 struct Items;
 
 // Calls from the floor, the wallet, the windows and the catalogue into parts of the game that
-// are built elsewhere (edit mode, stocking panel, saved game, customers, tutorial, sales, chests,
+// are built elsewhere (edit mode, stocking panel, saved game, tutorial, sales, chests,
 // shop unlocking, bitcoin offers, ads, buttons and sound). The scene wires each one to its
 // controller; an unwired link does nothing (or answers "no"), so every class here also runs
 // alone in tests. ResetAll() puts every link back to unwired.
@@ -31,9 +31,6 @@ struct Links {
     static inline std::function<void()> loadGame;
     // Writes "Money" and "Bitcoin". Unwired, the wallet writes the two keys itself.
     static inline std::function<void(int money, int bitcoin)> saveMoney;
-
-    // Customers: move the way points to the current shop's front and entrance (world positions).
-    static inline std::function<void(Vector3 front, Vector3 inside)> moveShopPoints;
 
     // Tutorial.
     static inline std::function<bool()> isTutorial;
@@ -78,7 +75,6 @@ struct Links {
         saveGrid = nullptr;
         loadGame = nullptr;
         saveMoney = nullptr;
-        moveShopPoints = nullptr;
         isTutorial = nullptr;
         tutorialStep = nullptr;
         showTutorialStep = nullptr;

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "customers/AIController.h"
 #include "floor/CreateGrid.h"
-#include "floor/Links.h"
 #include "platform/PlayerPrefs.h"
 
 ShopsController::ShopsController(const ShopsController& o)
@@ -47,8 +47,11 @@ void ShopsController::SetActualShop() {
         CreateGrid::instance->xSize = shop->x;
         CreateGrid::instance->ySize = shop->y;
     }
-    if (Links::moveShopPoints && shop->frontShopTransform && shop->inShopTransform)
-        Links::moveShopPoints(shop->frontShopTransform->transform().position(),
-                              shop->inShopTransform->transform().position());
+    if (AIController* ai = AIController::instance) {
+        if (ai->frontShopPoint && shop->frontShopTransform)
+            ai->frontShopPoint->transform().SetPosition(shop->frontShopTransform->transform().position());
+        if (ai->inShopPoint && shop->inShopTransform)
+            ai->inShopPoint->transform().SetPosition(shop->inShopTransform->transform().position());
+    }
     if (CreateGrid::instance) CreateGrid::instance->CreateNewGrid();
 }

@@ -1,6 +1,7 @@
 #include "progression/CreateTablesUI.h"
 
 #include <algorithm>
+#include <string>
 
 #include "chests/Loot.h"
 #include "content/Items.h"
@@ -197,8 +198,16 @@ void CreateTablesUI::CreateTableUI() {
         rt->sizeDelta = {650.f, tableContentHeight * static_cast<float>(tables.size())};
     for (auto& child : tableContent->children()) child->Destroy();
     if (!tablePrefabUI) return;
-    for (const auto& t : tables) {
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const TableLock& t = tables[i];
         GameObject* row = Instantiate(*tablePrefabUI, tableContent);
+        // Rows are named after their table so scripts and tests can find them.
+        row->name = t.table && !t.table->assetName.empty() ? t.table->assetName : "Row" + std::to_string(i);
+        // Stacked from the top of the content area, one row height each.
+        if (auto* r = row->GetComponent<RectTransform>()) {
+            r->anchorMin = r->anchorMax = {0.5f, 1.f};
+            r->anchoredPosition = {0, -(static_cast<float>(i) + 0.5f) * tableContentHeight};
+        }
         row->SetActive(true);
         if (auto* b = row->GetComponent<TableButton>()) {
             b->tableAsset = t.table;

@@ -21,6 +21,13 @@ void TableButton::RemapReferences(const CloneMap& m) {
     for (auto*& im : productsImages) m.Remap(im);
     m.Remap(lockedTable);
     m.Remap(unlockedTable);
+    m.Remap(buyButton);
+    m.Remap(researchButton);
+}
+
+void TableButton::Awake() {
+    if (buyButton) buyButton->onClick.AddListener([this] { BuyTable(); });
+    if (researchButton) researchButton->onClick.AddListener([this] { GoToReasearch(); });
 }
 
 void TableButton::SetTableUI() {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "FloorFixture.h"
+#include "customers/AIController.h"
 #include "platform/Log.h"
 
 using fixture::Floor;
@@ -299,8 +300,10 @@ TEST(ShopsController, ShowsTheCurrentShopAndSizesTheGrid) {
         if (c.hasKey) f.prefs.SetInt("actualShop", c.stored);
         f.shops->shops[1].frontShopTransform->transform().localPosition = {5, -2, 0};
         f.shops->shops[1].inShopTransform->transform().localPosition = {2.5f, -0.5f, 0};
-        Vector3 front, inside;
-        Links::moveShopPoints = [&](Vector3 a, Vector3 b) { front = a, inside = b; };
+        auto* ai = f.scene->CreateObject("AIController")->AddComponent<AIController>();
+        ai->stop = true;
+        ai->frontShopPoint = f.scene->CreateObject("FrontMarker");
+        ai->inShopPoint = f.scene->CreateObject("InMarker");
         LogCapture cap;
         f.scene->Begin();
         f.Tick();
@@ -315,8 +318,8 @@ TEST(ShopsController, ShowsTheCurrentShopAndSizesTheGrid) {
         EXPECT_EQ(f.grid->ySize, shop.y);
         EXPECT_EQ(static_cast<int>(f.grid->grid.size()), shop.x);
         if (c.expectedShop == 1) {
-            EXPECT_EQ(front, (Vector3{5, -2, 0}));
-            EXPECT_EQ(inside, (Vector3{2.5f, -0.5f, 0}));
+            EXPECT_EQ(ai->frontShopPoint->transform().position(), (Vector3{5, -2, 0}));
+            EXPECT_EQ(ai->inShopPoint->transform().position(), (Vector3{2.5f, -0.5f, 0}));
         }
     }
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+class ContentStore;
+
+// The game's content records, read once from the assets folder on first use and shared by every
+// build of the game scene (records keep their addresses, and the identifier repair done at a
+// scene start stays in memory, as the saved game expects). Reloaded when the assets folder
+// changes between runs.
+ContentStore& GameContent();
