@@ -10,12 +10,15 @@
 
 #include "customers/CustomersReport.h"
 #include "services/LoopReport.h"
+#include "economy/MoneyController.h"
+#include "floor/CreateGrid.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/ScriptPlayer.h"
 #include "scene/Scenes.h"
+#include "ui/UIController.h"
 
 namespace {
 void Usage() {
@@ -115,6 +118,12 @@ int main(int argc, char** argv) {
         r["dataDir"] = dataDir;
         AddCustomersReport(r);
         AddLoopReport(r);
+        // The state of the floor and the wallet at the end of the run.
+        r["money"] = MoneyController::instance ? MoneyController::instance->money : 0;
+        r["bitcoin"] = MoneyController::instance ? MoneyController::instance->bitcoin : 0;
+        r["tablesOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetTablesCount() : 0;
+        r["decorationsOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetDecorationsCount() : 0;
+        r["windowState"] = UIController::instance ? UIStateName(UIController::instance->actualState) : "none";
         return r;
     };
     auto writeReport = [&](const std::string& path) {

@@ -26,6 +26,10 @@ struct Links {
     // Stocking panel: take every unit off the selected table, each with a refund coin.
     static inline std::function<void()> sellAllProducts;
 
+    // Customers: move the way points to the current shop's front and entrance (world positions).
+    // Unwired, the shop list moves AIController's markers itself.
+    static inline std::function<void(Vector3 front, Vector3 inside)> moveShopPoints;
+
     // Saved game.
     static inline std::function<void()> saveGrid;
     static inline std::function<void()> loadGame;
@@ -72,6 +76,7 @@ struct Links {
         selectCell = nullptr;
         openStocking = nullptr;
         sellAllProducts = nullptr;
+        moveShopPoints = nullptr;
         saveGrid = nullptr;
         loadGame = nullptr;
         saveMoney = nullptr;

@@ -4,6 +4,7 @@
 
 #include "customers/AIController.h"
 #include "floor/CreateGrid.h"
+#include "floor/Links.h"
 #include "platform/PlayerPrefs.h"
 
 ShopsController::ShopsController(const ShopsController& o)
@@ -47,7 +48,10 @@ void ShopsController::SetActualShop() {
         CreateGrid::instance->xSize = shop->x;
         CreateGrid::instance->ySize = shop->y;
     }
-    if (AIController* ai = AIController::instance) {
+    if (Links::moveShopPoints && shop->frontShopTransform && shop->inShopTransform) {
+        Links::moveShopPoints(shop->frontShopTransform->transform().position(),
+                              shop->inShopTransform->transform().position());
+    } else if (AIController* ai = AIController::instance) {
         if (ai->frontShopPoint && shop->frontShopTransform)
             ai->frontShopPoint->transform().SetPosition(shop->frontShopTransform->transform().position());
         if (ai->inShopPoint && shop->inShopTransform)

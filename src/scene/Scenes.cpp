@@ -5,6 +5,7 @@
 #include "platform/SceneManager.h"
 #include "scene/EditBuilder.h"
 #include "scene/LoopBuilder.h"
+#include "scene/FloorBuilder.h"
 #include "scene/SceneBuilder.h"
 #include "scene/ShellBuilder.h"
 #include "ui/LevelLoader.h"
@@ -45,6 +46,7 @@ void BuildGameScene(Scene& scene) {
     cam->transform().localPosition = {0, 0, -10};
     cam->AddComponent<Camera>()->orthographicSize = 6.f;
     Build::Canvas(scene, "Canvas");
+    BuildFloor(scene);
     BuildEditMode(scene);
     BuildLoopScene(scene);
     BuildShell(scene);  // last: it fills the other parts' window shells and finds their buttons

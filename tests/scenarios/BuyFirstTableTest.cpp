@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "economy/MoneyController.h"
+#include "floor/CreateGrid.h"
+#include "floor/Links.h"
+#include "floor/TableComponnent.h"
+#include "content/Table.h"
+#include "platform/AdNetwork.h"
+#include "platform/FileIO.h"
+#include "platform/Analytics.h"
+#include "platform/Http.h"
+#include "platform/RemoteConfig.h"
+#include "platform/Runtime.h"
+#include "platform/SceneManager.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/ScriptPlayer.h"
+#include "scene/Scenes.h"
+#include "progression/TableButton.h"
+#include "ui/UIController.h"
+
+namespace {
+struct GameRun : ::testing::Test {
+    HeadlessBackend backend{1080, 1920};
+    std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<ScriptPlayer> player;
+    std::string dir;
+
+    void SetUp() override {
+        dir = (std::filesystem::temp_directory_path() / ("shopfront-buy-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(dir);
+        SceneManager::ClearRegistry();
+        RegisterGameScenes();
+        RuntimeOptions o;
+        o.dataDir = dir;
+        o.seed = 1;
+        o.firstScene = 1;
+        o.logToFile = false;
+        runtime = std::make_unique<Runtime>(backend, o);
+        runtime->ads = std::make_unique<ScriptedAdNetwork>();
+        runtime->remoteConfig = std::make_unique<FakeRemoteConfig>();
+        runtime->analytics = std::make_unique<RecordingAnalytics>();
+        runtime->http = std::make_unique<FakeHttpClient>();
+        ASSERT_TRUE(runtime->Start());
+        player = std::make_unique<ScriptPlayer>(*runtime, backend, 1 / 60.f);
+        Run("frames 10");
+    }
+    void TearDown() override {
+        player.reset();
+        runtime.reset();
+        SceneManager::ClearRegistry();
+        Links::ResetAll();
+        std::filesystem::remove_all(dir);
+    }
+    void Run(const std::string& script) {
+        std::vector<std::string> errors;
+        auto cmds = ScriptPlayer::Parse(script, errors);
+        ASSERT_TRUE(errors.empty());
+        for (auto& c : cmds) ASSERT_TRUE(player->Run(c)) << c.verb << " " << (c.args.empty() ? "" : c.args[0]);
+    }
+};
+}  // namespace
+
+TEST_F(GameRun, OpenTheShopBuyATableAndFindItOnTheFloor) {
+    ASSERT_NE(CreateGrid::instance, nullptr);
+    ASSERT_NE(MoneyController::instance, nullptr);
+    CreateGrid* grid = CreateGrid::instance;
+    MoneyController* wallet = MoneyController::instance;
+    EXPECT_GT(grid->xSize, 0);
+    EXPECT_EQ(static_cast<int>(grid->grid.size()), grid->xSize);
+    const int tablesBefore = grid->GetTablesCount();
+    // A first-launch wallet that can pay for the first table kind.
+    wallet->money = 400;
+    wallet->UpdateMoneyUI();
+
+    Run("tap Canvas/Menu/ShopButton\nwait 0.5\n");
+    EXPECT_EQ(UIController::instance->actualState, UIState::Shop);
+    GameObject* row = SceneManager::active()->Find("Canvas/Windows/Shop/Panel/Card/Scroll/Content/MouseStand");
+    ASSERT_NE(row, nullptr);
+
+    Run("tap Canvas/Windows/Shop/Panel/Card/Scroll/Content/MouseStand/Unlocked/Buy\nwait 0.5\n");
+    EXPECT_EQ(grid->GetTablesCount(), tablesBefore + 1);
+    const Grid* cell = grid->Cell(0, 0);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->type, GridType::table);
+    ASSERT_NE(cell->table, nullptr);
+    EXPECT_EQ(cell->table->table->assetName, "MouseStand");
+    EXPECT_TRUE(cell->obj->activeInHierarchy());
+    EXPECT_EQ(wallet->money, 400 - cell->table->table->price);
+    EXPECT_EQ(runtime->prefs().GetInt("Money", -1), wallet->money);
+    EXPECT_EQ(SceneManager::active()->Find("Canvas/TopBar/MoneyLabel/Text")->GetComponent<Text>()->text,
+              std::to_string(wallet->money));
+    // The shop closed, the new table is selected.
+    EXPECT_FALSE(SceneManager::active()->Find("Canvas/Windows/Shop/Panel")->activeSelf());
+}
+
+// The same purchase from the script that shopfront-sim plays.
+TEST_F(GameRun, TheSimScriptBuysTheFirstTable) {
+    std::string text;
+    ASSERT_TRUE(FileIO::ReadAll(std::string(SHOPFRONT_TEST_FIXTURES) + "/../scenarios/buy_first_table.sim", text));
+    const int before = MoneyController::instance->money;
+    Run(text);
+    ASSERT_EQ(CreateGrid::instance->GetTablesCount(), 1);
+    const int price = CreateGrid::instance->Cell(0, 0)->table->table->price;
+    EXPECT_EQ(MoneyController::instance->money, before - price);
+    EXPECT_EQ(UIController::instance->actualState, UIState::Edit);
+}
