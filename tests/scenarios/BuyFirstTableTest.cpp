@@ -69,30 +69,40 @@ TEST_F(GameRun, OpenTheShopBuyATableAndFindItOnTheFloor) {
     MoneyController* wallet = MoneyController::instance;
     EXPECT_GT(grid->xSize, 0);
     EXPECT_EQ(static_cast<int>(grid->grid.size()), grid->xSize);
-    const int tablesBefore = grid->GetTablesCount();
-    // A first-launch wallet that can pay for the first table kind.
-    wallet->money = 400;
-    wallet->UpdateMoneyUI();
+    EXPECT_EQ(grid->GetTablesCount(), 0);
 
-    Run("tap Canvas/Menu/ShopButton\nwait 0.5\n");
+    // The first tutorial hint, then the shop button it reveals.
+    Run("tap TutorialCanvas/FirstTutorial/NextButton\ntap Canvas/Menu/ShopButton\nwait 0.5\n");
     EXPECT_EQ(UIController::instance->actualState, UIState::Shop);
-    GameObject* row = SceneManager::active()->Find("Canvas/Windows/Shop/Panel/Card/Scroll/Content/MouseStand");
+    const std::string rowPath = "Canvas/Windows/Shop/Panel/Card/Scroll/Content/MouseStand";
+    GameObject* row = SceneManager::active()->Find(rowPath);
     ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->activeInHierarchy());
+    auto* button = row->GetComponent<TableButton>();
+    ASSERT_NE(button, nullptr);
+    const int price = button->tableAsset->price;
+    EXPECT_EQ(button->price->text, std::to_string(price) + "$");
+    EXPECT_EQ(button->tableText->text, button->tableAsset->Name);
+    const int before = wallet->money;
+    ASSERT_GE(before, price);
+    EXPECT_EQ(SceneManager::active()->Find("Canvas/TopBar/MoneyLabel/Text")->GetComponent<Text>()->text,
+              std::to_string(before));
 
-    Run("tap Canvas/Windows/Shop/Panel/Card/Scroll/Content/MouseStand/Unlocked/Buy\nwait 0.5\n");
-    EXPECT_EQ(grid->GetTablesCount(), tablesBefore + 1);
+    Run("tap " + rowPath + "/Unlocked/Buy\nwait 0.5\n");
+    EXPECT_EQ(grid->GetTablesCount(), 1);
     const Grid* cell = grid->Cell(0, 0);
     ASSERT_NE(cell, nullptr);
     ASSERT_EQ(cell->type, GridType::table);
     ASSERT_NE(cell->table, nullptr);
-    EXPECT_EQ(cell->table->table->assetName, "MouseStand");
+    EXPECT_EQ(cell->table->table, button->tableAsset);
     EXPECT_TRUE(cell->obj->activeInHierarchy());
-    EXPECT_EQ(wallet->money, 400 - cell->table->table->price);
+    EXPECT_EQ(wallet->money, before - price);
     EXPECT_EQ(runtime->prefs().GetInt("Money", -1), wallet->money);
     EXPECT_EQ(SceneManager::active()->Find("Canvas/TopBar/MoneyLabel/Text")->GetComponent<Text>()->text,
               std::to_string(wallet->money));
-    // The shop closed, the new table is selected.
+    // The shop closed and the new table is selected for stocking.
     EXPECT_FALSE(SceneManager::active()->Find("Canvas/Windows/Shop/Panel")->activeSelf());
+    EXPECT_EQ(UIController::instance->actualState, UIState::Edit);
 }
 
 // The same purchase from the script that shopfront-sim plays.
