@@ -116,6 +116,19 @@ Button* AddIconButton(GameObject* parent, const std::string& name, Vector2 ancho
 
 UIController* UI() { return UIController::instance; }
 
+// Copies the scale of another interface group every frame (found by path once it exists).
+class ScaleFollower : public Behaviour<ScaleFollower> {
+public:
+    std::string sourcePath;
+    void Update() override {
+        if (!source_ && gameObject->scene()) source_ = gameObject->scene()->Find(sourcePath);
+        if (source_) transform().localScale = source_->transform().localScale;
+    }
+
+private:
+    GameObject* source_ = nullptr;
+};
+
 // A window shell: full-screen dim, a card with a title and a close button.
 GameObject* BuildWindow(GameObject* windows, const std::string& field, const std::string& title,
                         std::function<void()> close, bool reward = false, bool unlock = false,
@@ -367,8 +380,12 @@ void BuildFloor(Scene& scene) {
                   [] { if (UI()) UI()->ShowSettingsUI(); });
 
     GameObject* menu = Build::Rect(canvas, "Menu", {0.5f, 0}, {0, 110}, {1080, 200});
-    Button* shopButton = AddIconButton(menu, "ShopButton", {0.5f, 0.5f}, {0, 0}, 170, "ui_button_yellow", "icon_shop",
-                                       [] { if (UI()) UI()->ShowShopUI(); });
+    // The shop button has its own group: the tutorial shows it while the rest of the menu is
+    // shrunk away, and it shrinks with the side buttons while objects are being moved.
+    GameObject* shopMenu = Build::Rect(canvas, "ShopMenu", {0.5f, 0}, {0, 110}, {200, 200});
+    shopMenu->AddComponent<ScaleFollower>()->sourcePath = "Canvas/SideButtons";
+    Button* shopButton = AddIconButton(shopMenu, "ShopButton", {0.5f, 0.5f}, {0, 0}, 170, "ui_button_yellow",
+                                       "icon_shop", [] { if (UI()) UI()->ShowShopUI(); });
     // Plain and pulsing looks of the shop and achievements buttons.
     auto looks = [](Button* b, GameObject*& normal, GameObject*& pulsing) {
         normal = b->gameObject->Find("Icon");

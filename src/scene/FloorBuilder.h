@@ -12,7 +12,9 @@ class Scene;
 //   Floor/Templates/{Cell,Table,Decor} templates (under an inactive root)
 //   Controllers/{MoneyController,UIController,CreateTablesUI,ShopsController}
 //   Canvas/TopBar/{MoneyLabel,BitcoinLabel}[/Text|/Icon|/AddButton]
-//   Canvas/Menu/{ShopButton,DecorationsButton,AchievementsButton,UnlockButton,NewHouseButton,SettingsButton}
+//   Canvas/ShopMenu/ShopButton         (scales with Canvas/SideButtons, the edit mode's second group)
+//   Canvas/Menu/{DecorationsButton,AchievementsButton,UnlockButton,NewHouseButton}
+//   Canvas/TopBar/SettingsButton
 //   Canvas/Windows/<field>             one per window field of UIController, with an Animator
 //                                      ("Show"/"Hide"...) on the always-active root; the visible
 //                                      part is <field>/Panel, and contents go in <field>/Panel/Card

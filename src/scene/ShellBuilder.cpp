@@ -299,7 +299,7 @@ public:
         }
         if (GameObject* t = scene->Find("Controllers/TutorialController")) {
             if (auto* tut = t->GetComponent<TutorialController>()) {
-                tut->buttonShop = scene->Find("Canvas/Menu/ShopButton");
+                tut->buttonShop = scene->Find("Canvas/ShopMenu/ShopButton");
                 tut->moneyLabel = scene->Find("Canvas/TopBar/MoneyLabel");
                 tut->buttonMove = scene->Find("Canvas/SideButtons/MoveButton");
                 tut->buttonExitMove = scene->Find("Canvas/Windows/MoveMode/Done");

@@ -72,7 +72,7 @@ TEST_F(GameRun, OpenTheShopBuyATableAndFindItOnTheFloor) {
     EXPECT_EQ(grid->GetTablesCount(), 0);
 
     // The first tutorial hint, then the shop button it reveals.
-    Run("tap TutorialCanvas/FirstTutorial/NextButton\ntap Canvas/Menu/ShopButton\nwait 0.5\n");
+    Run("tap TutorialCanvas/FirstTutorial/NextButton\ntap Canvas/ShopMenu/ShopButton\nwait 0.5\n");
     EXPECT_EQ(UIController::instance->actualState, UIState::Shop);
     const std::string rowPath = "Canvas/Windows/Shop/Panel/Card/Scroll/Content/MouseStand";
     GameObject* row = SceneManager::active()->Find(rowPath);

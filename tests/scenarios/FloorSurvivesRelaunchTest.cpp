@@ -132,7 +132,7 @@ TEST(FloorScenario, PlaceStockMoveQuitAndRelaunch) {
         ASSERT_NE(kind, nullptr);
         const std::string row = "Canvas/Windows/Shop/Panel/Card/Scroll/Content/" + kind->assetName + "/Unlocked/Buy";
 
-        first.Run("tap Canvas/Menu/ShopButton\nwait 0.5\ntap " + row + "\nwait 1\n");
+        first.Run("tap Canvas/ShopMenu/ShopButton\nwait 0.5\ntap " + row + "\nwait 1\n");
         ASSERT_EQ(Floor().size(), 1u);
         ASSERT_TRUE(EditGrid::instance->FocusMode);
         TableComponnent* table = EditSetProducts::instance->tableComp;
