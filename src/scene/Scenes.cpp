@@ -6,6 +6,7 @@
 #include "scene/EditBuilder.h"
 #include "scene/LoopBuilder.h"
 #include "scene/FloorBuilder.h"
+#include "scene/ChestsBuilder.h"
 #include "scene/SceneBuilder.h"
 #include "scene/ShellBuilder.h"
 #include "ui/LevelLoader.h"
@@ -47,6 +48,7 @@ void BuildGameScene(Scene& scene) {
     cam->AddComponent<Camera>()->orthographicSize = 6.f;
     Build::Canvas(scene, "Canvas");
     BuildFloor(scene);
+    BuildChests(scene);
     BuildEditMode(scene);
     BuildLoopScene(scene);
     BuildShell(scene);  // last: it fills the other parts' window shells and finds their buttons
