@@ -54,13 +54,43 @@ LootboxController* Loot() { return LootboxController::instance; }
 Color ToColor(const SceneSettings::Gradient& g) { return g.from; }
 ColorGradient ToGradient(const SceneSettings::Gradient& g) { return {g.from, g.to}; }
 
-// Chests and the key box, in the lower part of the achievements window's card.
+// The achievements window holds two pages: the achievement chain (built by its own part) and
+// the chests with the key box. Two tabs under the title switch between them.
+GameObject* MakeChestPage(GameObject* card) {
+    GameObject* achievementsPage = Build::Stretch(card, "AchievementsPage");
+    std::vector<GameObject*> move;
+    for (auto& child : card->children())
+        if (child.get() != achievementsPage && child->name != "Title" && child->name != "Close") move.push_back(child.get());
+    for (GameObject* g : move) g->transform().SetParent(&achievementsPage->transform(), false);
+    GameObject* chestsPage = Build::Stretch(card, "ChestsPage");
+    chestsPage->SetActive(false);
+
+    GameObject* tabs = Build::Rect(card, "Tabs", {0.5f, 1}, {0, -185}, {700, 90});
+    Image* achTab = nullptr;
+    Image* chestTab = nullptr;
+    auto select = [achievementsPage, chestsPage](bool chests, Image* a, Image* c) {
+        achievementsPage->SetActive(!chests);
+        chestsPage->SetActive(chests);
+        if (a) a->color = chests ? Color{0.75f, 0.78f, 0.85f, 1} : Color::white();
+        if (c) c->color = chests ? Color::white() : Color{0.75f, 0.78f, 0.85f, 1};
+    };
+    Button* a = AddButton(tabs, "Achievements", {0.25f, 0.5f}, {0, 0}, {330, 86}, "ui_button_blue", "Goals", nullptr);
+    Button* c = AddButton(tabs, "Chests", {0.75f, 0.5f}, {0, 0}, {330, 86}, "ui_button_blue", "Chests", nullptr);
+    achTab = a->gameObject->GetComponent<Image>();
+    chestTab = c->gameObject->GetComponent<Image>();
+    a->onClick.AddListener([select, achTab, chestTab] { select(false, achTab, chestTab); });
+    c->onClick.AddListener([select, achTab, chestTab] { select(true, achTab, chestTab); });
+    select(false, achTab, chestTab);
+    return chestsPage;
+}
+
+// Chests and the key box on the chests page of the achievements window.
 void BuildChestSection(GameObject* card, LootboxController* lc) {
-    GameObject* section = Build::Rect(card, "Chests", {0.5f, 0}, {0, 40}, {900, 560}, {0.5f, 0});
-    Build::AddImage(section, "ui_panel_tint", Color::white(), Image::Type::Sliced);
+    GameObject* section = Build::Rect(MakeChestPage(card), "Chests", {0.5f, 1}, {0, -260}, {900, 1080}, {0.5f, 1});
 
     // Key box: fills with keys from sales; opens when full.
-    GameObject* box = Build::Rect(section, "KeyBox", {0.5f, 1}, {0, -20}, {860, 230}, {0.5f, 1});
+    GameObject* box = Build::Rect(section, "KeyBox", {0.5f, 1}, {0, 0}, {880, 300}, {0.5f, 1});
+    Build::AddImage(box, "ui_row", Color::white(), Image::Type::Sliced);
     lc->progressBoxSliderPart = box;
     Build::AddImage(Build::Rect(box, "Picture", {0, 0.5f}, {110, 0}, {190, 190}), "chest_silver");
     AddLabel(box, "Title", {0.5f, 1}, {90, -40}, {560, 60}, "Progress box", 40)->bold = true;
@@ -86,15 +116,21 @@ void BuildChestSection(GameObject* card, LootboxController* lc) {
     miniFill->fillAmount = 0;
     lc->buttonSlider.img = miniFill;
 
-    GameObject* allDone = Build::Rect(section, "AllUnlocked", {0.5f, 1}, {0, -20}, {860, 230}, {0.5f, 1});
+    GameObject* allDone = Build::Rect(section, "AllUnlocked", {0.5f, 1}, {0, 0}, {880, 300}, {0.5f, 1});
     Build::AddText(allDone, "Every table and product is yours!", 40, kInk)->bold = true;
     allDone->SetActive(false);
     lc->progressBoxUnlockedPart = allDone;
 
     // Ad chest, keys for an ad, golden chest: three columns.
-    GameObject* row = Build::Rect(section, "Offers", {0.5f, 0}, {0, 20}, {860, 280}, {0.5f, 0});
-    GameObject* adCol = Build::Rect(row, "AdChest", {0.17f, 0.5f}, {0, 0}, {270, 280});
-    Build::AddImage(Build::Rect(adCol, "Picture", {0.5f, 1}, {0, -70}, {130, 130}), "chest_bronze");
+    GameObject* row = Build::Rect(section, "Offers", {0.5f, 1}, {0, -340}, {880, 420}, {0.5f, 1});
+    auto column = [&](const char* name, float anchorX, const char* title) {
+        GameObject* col = Build::Rect(row, name, {anchorX, 0.5f}, {0, 0}, {280, 410});
+        Build::AddImage(col, "ui_row", Color::white(), Image::Type::Sliced);
+        AddLabel(col, "Title", {0.5f, 1}, {0, -40}, {250, 50}, title, 34)->bold = true;
+        return col;
+    };
+    GameObject* adCol = column("AdChest", 0.17f, "Ad chest");
+    Build::AddImage(Build::Rect(adCol, "Picture", {0.5f, 1}, {0, -150}, {150, 150}), "chest_bronze");
     lc->bronzeAdButton = AddButton(adCol, "Watch", {0.5f, 0}, {0, 55}, {250, 90}, "ui_button_purple", "Free chest",
                                    [] { if (Loot()) Loot()->ClickedAdBox(); })->gameObject;
     GameObject* lockedAd = Build::Rect(adCol, "Locked", {0.5f, 0}, {0, 55}, {250, 90});
@@ -103,14 +139,14 @@ void BuildChestSection(GameObject* card, LootboxController* lc) {
     lockedAd->SetActive(false);
     lc->bronzeLockedAdButton = lockedAd;
 
-    GameObject* keyCol = Build::Rect(row, "AdKeys", {0.5f, 0.5f}, {0, 0}, {270, 280});
-    Build::AddImage(Build::Rect(keyCol, "Picture", {0.5f, 1}, {0, -70}, {110, 110}), "key");
+    GameObject* keyCol = column("AdKeys", 0.5f, "Free keys");
+    Build::AddImage(Build::Rect(keyCol, "Picture", {0.5f, 1}, {0, -150}, {130, 130}), "key");
     AddButton(keyCol, "Watch", {0.5f, 0}, {0, 55}, {250, 90}, "ui_button_purple", "Get 0", 
               [] { if (Loot()) Loot()->ClickedAdKeys(); }, &lc->adKeys);
 
-    GameObject* goldCol = Build::Rect(row, "GoldenChest", {0.83f, 0.5f}, {0, 0}, {270, 280});
+    GameObject* goldCol = column("GoldenChest", 0.83f, "Golden chest");
     GameObject* canUnlock = Build::Stretch(goldCol, "CanUnlock");
-    Build::AddImage(Build::Rect(canUnlock, "Picture", {0.5f, 1}, {0, -60}, {120, 120}), "chest_gold");
+    Build::AddImage(Build::Rect(canUnlock, "Picture", {0.5f, 1}, {0, -130}, {120, 120}), "chest_gold");
     AddButton(canUnlock, "BuyMoney", {0.5f, 0}, {0, 110}, {250, 76}, "ui_button", "0$",
               [] { if (Loot()) Loot()->GoldenBoxMoney(); }, &lc->goldenBoxMoneyText);
     AddButton(canUnlock, "BuyBitcoin", {0.5f, 0}, {0, 25}, {250, 76}, "ui_button_yellow", "0",
