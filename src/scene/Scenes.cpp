@@ -48,8 +48,8 @@ void BuildGameScene(Scene& scene) {
     cam->AddComponent<Camera>()->orthographicSize = 6.f;
     Build::Canvas(scene, "Canvas");
     BuildFloor(scene);
-    BuildChests(scene);
     BuildEditMode(scene);
     BuildLoopScene(scene);
+    BuildChests(scene);  // after the loop: it splits the achievements window into two pages
     BuildShell(scene);  // last: it fills the other parts' window shells and finds their buttons
 }
