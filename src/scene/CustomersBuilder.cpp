@@ -10,7 +10,6 @@
 #include "customers/ObjectPooler.h"
 #include "customers/PopularityController.h"
 #include "floor/CreateGrid.h"
-#include "floor/Links.h"
 #include "persistence/SaveLinks.h"
 #include "platform/Animator.h"
 #include "platform/Assets.h"
@@ -138,7 +137,8 @@ void AddBubbleAnimator(Animator* a) {
 
 SpriteRenderer* Part(GameObject* figure, const char* name, int order, bool flip = false) {
     auto* r = figure->CreateChild(name)->AddComponent<SpriteRenderer>();
-    r->sortingLayer = SortingLayers::Objects;
+    // Over the tables and their products: a customer stands in front of the table it buys from.
+    r->sortingLayer = SortingLayers::Characters;
     r->sortingOrder = order;
     r->flipX = flip;
     return r;
@@ -312,13 +312,6 @@ CustomersParts BuildCustomers(Scene& scene, const ContentStore& content) {
     }
     BuildPopularityTexts(p, panel, canvas);
 
-    // The shop set-up moves the markers onto the current shop's points.
-    Links::moveShopPoints = [](Vector3 front, Vector3 inside) {
-        AIController* s = AIController::instance;
-        if (!s) return;
-        if (s->frontShopPoint) s->frontShopPoint->transform().SetPosition(front);
-        if (s->inShopPoint) s->inShopPoint->transform().SetPosition(inside);
-    };
     // Edit mode stops and hides the customers while objects move; the saved game and edit mode
     // recount popularity.
     SaveLinks::hideStopAI = [] {
