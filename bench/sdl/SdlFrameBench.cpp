@@ -129,6 +129,16 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames; ++i) backend.Render(scene);
     double frameMs = (CpuMs() - t1) / frames;
 
+    // While the player zooms every frame has new sizes, so nothing scaled can be kept.
+    Camera* camera = scene.mainCamera();
+    double t2 = CpuMs();
+    for (int i = 0; i < frames; ++i) {
+        camera->orthographicSize = 11.7f - 0.01f * (i % 200);
+        backend.Render(scene);
+    }
+    double zoomMs = (CpuMs() - t2) / frames;
+    camera->orthographicSize = 11.7f;
+
     if (argc > 2) {
         backend.CaptureNextFrame();
         backend.Render(scene);
@@ -138,6 +148,7 @@ int main(int argc, char** argv) {
                 sprites, list.commands.size(), backend.drawCalls());
     std::printf("draw list build: %.3f ms CPU per frame\n", buildMs);
     std::printf("whole frame (build + software rendering + present): %.3f ms CPU per frame\n", frameMs);
+    std::printf("while zooming: %.3f ms CPU per frame\n", zoomMs);
     std::printf("empty frame (clear + present): %.3f ms CPU per frame\n", emptyMs);
     std::printf("per sprite: %.2f us (after the empty frame)\n", (frameMs - emptyMs) * 1000.0 / sprites);
     return 0;

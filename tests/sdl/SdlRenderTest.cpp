@@ -180,6 +180,7 @@ TEST_F(SdlRender, MatchesTheGoldenPicture) {
     if (!backend) return;
     Scene scene(1, "render");
     BuildScene(scene);
+    backend->Render(scene);  // the steady picture: sizes kept from one frame to the next
     backend->CaptureNextFrame();
     backend->Render(scene);
     std::string golden = (std::filesystem::path(__FILE__).parent_path() / "golden" / "render_scene.png").string();

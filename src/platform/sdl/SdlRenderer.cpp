@@ -91,7 +91,15 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Image& image, const SDL_Rect& src, in
     ScaledKey key{&image, src.x, src.y, src.w, src.h, w, h, flip};
     auto it = scaled_.find(key);
     if (it == scaled_.end()) {
-        Scaled sc;
+        Scaled fresh;
+        fresh.firstSeen = fresh.lastUsed = frame_;
+        scaled_.emplace(key, fresh);
+        return nullptr;  // drawn scaled this once
+    }
+    Scaled& sc = it->second;
+    sc.lastUsed = frame_;
+    if (!sc.made && frame_ > sc.firstSeen) {
+        sc.made = true;
         SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Rect s = src;
         if (out && SDL_SoftStretchLinear(image.pixels, &s, out, nullptr) == 0) {
@@ -108,11 +116,9 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Image& image, const SDL_Rect& src, in
             sc.texture = SDL_CreateTextureFromSurface(renderer_, out);
         }
         if (out) SDL_FreeSurface(out);
-        it = scaled_.emplace(key, sc).first;
     }
-    it->second.lastUsed = frame_;
-    opaque = it->second.opaque;
-    return it->second.texture;
+    opaque = sc.opaque;
+    return sc.texture;
 }
 
 void SdlRenderer::ApplyClip(bool clipped, const SDL_Rect& clip) {
@@ -308,7 +314,7 @@ void SdlRenderer::Draw(const DrawList& list) {
     SDL_RenderSetClipRect(renderer_, nullptr);
 
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (frame_ - it->second.lastUsed > kScaledKeepFrames) {
+        if (frame_ - it->second.lastUsed > (it->second.made ? kScaledKeepFrames : 2)) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = scaled_.erase(it);
         } else {

@@ -35,9 +35,12 @@ private:
     };
     // The software renderer blends a scaled image several times slower than one at its final
     // size, so images drawn at a new size (or mirrored) are scaled once and kept while used.
+    // A size is only worth a copy once it holds for more than one frame (not while zooming).
     struct Scaled {
         SDL_Texture* texture = nullptr;
+        bool made = false;
         bool opaque = false;
+        int64_t firstSeen = 0;
         int64_t lastUsed = 0;
     };
     SDL_Texture* ScaledCopy(const Image& image, const SDL_Rect& src, int w, int h, int flip, bool& opaque);
