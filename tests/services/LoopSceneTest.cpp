@@ -14,6 +14,7 @@
 #include "services/AdCard.h"
 #include "services/AdsController.h"
 #include "services/InHouseAdNetwork.h"
+#include "ui/UIController.h"
 
 namespace fs = std::filesystem;
 
@@ -102,6 +103,9 @@ TEST(LoopScene, RewardedAdPlaysOnTheCardWithGameTimeStopped) {
 TEST(LoopScene, SaleButtonStartsASaleAndItsTimerRuns) {
     LoopScene s;
     s.Seconds(0.2f);
+    // The window opens first: a closed window's buttons can't be pressed.
+    UIController::instance->ShowSalePopularityUI();
+    s.Seconds(0.3f);
     s.Find("Canvas/Windows/SalePopularity/Panel/Card/Offers/StartButton")->GetComponent<Button>()->Press();
     EXPECT_TRUE(SaleController::instance->activeTimer);
     s.Seconds(1.f);
