@@ -70,7 +70,7 @@ TEST(LoopScene, ControllersAndWindowsAreInTheGameScene) {
     for (const char* p : {"Canvas/Windows/SalePopularity/Panel/Card/Offers/StartButton",
                           "Canvas/Windows/SaleRenew/Panel/Card/WatchButton",
                           "Canvas/Windows/NewHouse/Panel/Card/Content/UnlockButton",
-                          "Canvas/Windows/Achievements/Panel/Card/Collect",
+                          "Canvas/Windows/Achievements/Panel/Card/AchievementsPage/Collect",
                           "Canvas/Windows/Decorations/Panel/Card/Scroll/Content", "AdCanvas/AdCard"})
         EXPECT_NE(s.Find(p), nullptr) << p;
     EXPECT_FALSE(s.Find("AdCanvas/AdCard")->activeSelf());
