@@ -249,9 +249,9 @@ void BuildPopularityTexts(PopularityController* p, GameObject* panel, GameObject
         }
     }
     if (labelParent) {
-        GameObject* label = Build::Rect(labelParent, "PopularityLabel", {0.5f, 1}, {0, -150}, {600, 60});
-        p->textAmmount = Build::AddText(label, "Popularity points: 0", 36, Color::white());
-        p->textAmmount->outlineColor = Color(0, 0, 0, 0.6f);
+        GameObject* label = Build::Stretch(labelParent, "Text", 12, 4, 12, 4);
+        p->textAmmount = Build::AddText(label, "Popularity points: 0", 34, Color::white());
+        p->textAmmount->raycastTarget = false;
     }
 }
 
@@ -303,14 +303,17 @@ CustomersParts BuildCustomers(Scene& scene, const ContentStore& content) {
     p->spawningRate = settings.spawningRate;
     p->buyingMultipleItemsChance = settings.buyingMultipleItemsChance;
 
-    // The texts go into the sale and popularity window when the scene has one.
-    GameObject* canvas = scene.Find("Canvas");
-    GameObject* panel = scene.Find("Canvas/SalePopularity");
-    if (!panel && canvas) {
-        panel = Build::Stretch(canvas, "PopularityPanel");
+    // The panel opens from the popularity label under the top bar and closes with a tap.
+    if (GameObject* canvas = scene.Find("Canvas")) {
+        GameObject* panel = Build::Stretch(canvas, "PopularityPanel");
+        Build::AddImage(panel, "", Color{0, 0, 0, 0.55f});
+        panel->AddComponent<Button>()->onClick.AddListener([panel] { panel->SetActive(false); });
+        GameObject* label = Build::Rect(canvas, "PopularityButton", {1, 1}, {-250, -215}, {440, 64});
+        Build::AddImage(label, "ui_panel_dark", Color{1, 1, 1, 0.85f}, Image::Type::Sliced);
+        label->AddComponent<Button>()->onClick.AddListener([panel] { panel->SetActive(true); });
+        BuildPopularityTexts(p, panel, label);
         panel->SetActive(false);
     }
-    BuildPopularityTexts(p, panel, canvas);
 
     // Edit mode stops and hides the customers while objects move; the saved game and edit mode
     // recount popularity.

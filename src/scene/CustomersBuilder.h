@@ -25,5 +25,5 @@ CustomersParts BuildCustomers(Scene& scene, const ContentStore& content);
 // The customer figure template alone: an inactive object under `parent`.
 GameObject* BuildCustomerTemplate(GameObject* parent, const ContentStore& content);
 
-// The popularity panel's texts inside `panel`, and the popularity label inside `labelParent`.
+// The popularity panel's texts inside `panel`, and the popularity label filling `labelParent`.
 void BuildPopularityTexts(PopularityController* popularity, GameObject* panel, GameObject* labelParent);

@@ -7,6 +7,8 @@
 #include "scene/LoopBuilder.h"
 #include "scene/FloorBuilder.h"
 #include "scene/ChestsBuilder.h"
+#include "scene/CustomersBuilder.h"
+#include "scene/GameContent.h"
 #include "scene/SceneBuilder.h"
 #include "scene/ShellBuilder.h"
 #include "ui/LevelLoader.h"
@@ -48,6 +50,7 @@ void BuildGameScene(Scene& scene) {
     cam->AddComponent<Camera>()->orthographicSize = 6.f;
     Build::Canvas(scene, "Canvas");
     BuildFloor(scene);
+    BuildCustomers(scene, GameContent());
     BuildEditMode(scene);
     BuildLoopScene(scene);
     BuildChests(scene);  // after the loop: it splits the achievements window into two pages
