@@ -1,5 +1,6 @@
 #include "floor/TableComponnent.h"
 
+#include "chests/LootboxController.h"
 #include "content/Items.h"
 #include "content/Table.h"
 #include "economy/CoinsController.h"
@@ -18,6 +19,16 @@ void TableComponnent::RemapReferences(const CloneMap& m) {
     for (auto*& s : itemSprites) m.Remap(s);
     for (auto*& s : tableSprites) m.Remap(s);
 }
+
+namespace {
+// Keys towards the progress box.
+void AddKeys(int32_t keys) {
+    if (Links::addProgress)
+        Links::addProgress(keys);
+    else if (LootboxController::instance)
+        LootboxController::instance->AddProgress(keys);
+}
+}  // namespace
 
 void TableComponnent::SetTable(Table* tbl, Items* itm, int32_t actProducts, bool ratate, bool refill) {
     table = tbl;
@@ -146,10 +157,10 @@ bool TableComponnent::SellItem() {
     std::optional<Links::SaleInfo> sale;
     if (Links::saleOf) sale = Links::saleOf(item);
     if (sale) {
-        if (Links::addProgress) Links::addProgress(sale->keys);
+        AddKeys(sale->keys);
         amount = Mathf::RoundToInt(sale->money * static_cast<float>(amount));
-    } else if (Links::addProgress) {
-        Links::addProgress(1);
+    } else {
+        AddKeys(1);
     }
     if (MoneyController::instance) MoneyController::instance->AddMoneyWithoutUpdate(amount);
     if (CoinsController::instance) CoinsController::instance->SetCoin(transform().position(), 0);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "FloorFixture.h"
+#include "chests/LootboxController.h"
 #include "platform/Log.h"
 
 using fixture::Floor;
@@ -283,4 +284,15 @@ TEST(DecorComponent, DrawsMirrorsSavesAndCaptures) {
     d->spriteTransform->transform().localPosition = {0.5f, 0.25f, 0};
     d->AssignDecor();
     EXPECT_EQ(f.plant->decorPos, (Vector3{0.5f, 0.25f, 0}));
+}
+
+TEST(TableComponnent, SalesAddKeysToTheProgressBox) {
+    Floor f;
+    auto* loot = f.scene->CreateObject("LootboxController")->AddComponent<LootboxController>();
+    loot->actualGoal = 10;
+    f.Begin();
+    TableComponnent* t = PlaceLoaded(f, f.shelf, f.apple, 3);
+    ASSERT_TRUE(t->SellItem());
+    ASSERT_TRUE(t->SellItem());
+    EXPECT_EQ(loot->progress, 2);
 }
