@@ -116,3 +116,48 @@ TEST_F(GameRun, TheSimScriptBuysTheFirstTable) {
     EXPECT_EQ(MoneyController::instance->money, before - price);
     EXPECT_EQ(UIController::instance->actualState, UIState::Edit);
 }
+
+// Every window shell of the game scene opens and closes through the window state: shown and
+// taking hits after "Show", gone after "Hide".
+TEST_F(GameRun, WindowShellsOpenAndCloseThroughTheWindowState) {
+    UIController* ui = UIController::instance;
+    ASSERT_NE(ui, nullptr);
+    struct Case {
+        void (UIController::*show)();
+        void (UIController::*hide)();
+        GameObject* UIController::*window;
+    };
+    const Case cases[] = {
+        {&UIController::ShowShopUI, &UIController::HideShopUI, &UIController::Shop},
+        {&UIController::ShowUnlockUI, &UIController::HideUnlockUI, &UIController::Unlock},
+        {&UIController::ShowNewHouseUI, &UIController::HideNewHouseUI, &UIController::NewHouse},
+        {&UIController::ShowAchievementsUI, &UIController::HideAchievementsUI, &UIController::Achievements},
+        {&UIController::ShowSettingsUI, &UIController::HideSettingsUI, &UIController::Settings},
+        {&UIController::ShowAdMoneyUI, &UIController::HideAdMoneyUI, &UIController::AdMoney},
+        {&UIController::ShowRatingUI, &UIController::HideRatingUI, &UIController::Rating},
+        {&UIController::ShowRewardUI, &UIController::HideRewardUI, &UIController::Reward},
+        {&UIController::ShowApologizeUI, &UIController::HideApologizeUI, &UIController::Apologize},
+        {&UIController::ShowSalePopularityUI, &UIController::HideSalePopularityUI, &UIController::SalePopularity},
+        {&UIController::ShowSaleRenewUI, &UIController::HideSaleRenewUI, &UIController::SaleRenew},
+        {&UIController::ShowDecorationsUI, &UIController::HideDecorationsUI, &UIController::Decorations},
+        {&UIController::ShowYtUI, &UIController::HideYtUI, &UIController::youtube},
+    };
+    for (const Case& c : cases) {
+        GameObject* w = ui->*(c.window);
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->name);
+        GameObject* panel = w->Find("Panel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->activeSelf());
+        (ui->*(c.show))();
+        Run("wait 0.4");
+        EXPECT_TRUE(panel->activeInHierarchy());
+        EXPECT_FLOAT_EQ(panel->transform().localScale.x, 1.f);
+        (ui->*(c.hide))();
+        Run("wait 0.4");
+        EXPECT_FALSE(panel->activeSelf());
+        if (c.window == &UIController::SaleRenew) ui->HideSalePopularityUI();
+        Run("wait 0.4");
+    }
+    EXPECT_EQ(ui->actualState, UIState::none);
+}
