@@ -16,6 +16,7 @@
 #include "platform/Analytics.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
+#include "platform/UI.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/RemoteConfig.h"
@@ -72,6 +73,20 @@ TEST(CustomersInGame, ACustomerArrivesBuysAndMoneyRises) {
         PopularityController::instance->SetPularityPoints();
         EXPECT_GT(PopularityController::instance->totalPoints, 0);
         EXPECT_GT(PopularityController::instance->chanceForBuying, 0);
+        // The label opens the panel with every term; a tap on the panel closes it.
+        Scene* scene = SceneManager::active();
+        GameObject* panel = scene->Find("Canvas/PopularityPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->activeSelf());
+        scene->Find("Canvas/PopularityButton")->GetComponent<Button>()->Press();
+        EXPECT_TRUE(panel->activeSelf());
+        PopularityController* pop = PopularityController::instance;
+        EXPECT_EQ(pop->sortimentText->text, std::to_string(pop->sortiment));
+        EXPECT_EQ(pop->numberOfTablesText->text, "1");
+        EXPECT_EQ(pop->chanceForBuyingText->text, std::to_string(pop->chanceForBuying) + "%");
+        EXPECT_EQ(pop->spawningRateText->text, PopularityController::SpawningRateText(pop->spawningRate));
+        panel->GetComponent<Button>()->Press();
+        EXPECT_FALSE(panel->activeSelf());
 
         CustomerStats::Reset();
         LogCapture log;
