@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "economy/CoinsController.h"
 #include "economy/MoneyController.h"
+#include "progression/CreateTablesUI.h"
 #include "floor/CreateGrid.h"
 #include "floor/Links.h"
 #include "floor/TableComponnent.h"
@@ -160,4 +162,26 @@ TEST_F(GameRun, WindowShellsOpenAndCloseThroughTheWindowState) {
         Run("wait 0.4");
     }
     EXPECT_EQ(ui->actualState, UIState::none);
+}
+
+// Selling back in the real scene: the refund rides a coin from the table to the money label
+// and is credited when it lands.
+TEST_F(GameRun, ARefundCoinFliesToTheMoneyLabelAndPays) {
+    CreateGrid* grid = CreateGrid::instance;
+    MoneyController* wallet = MoneyController::instance;
+    CoinsController* coins = CoinsController::instance;
+    ASSERT_NE(coins, nullptr);
+    ASSERT_FALSE(coins->pool.empty());
+    Table* kind = CreateTablesUI::instance->tables[0].table;
+    grid->LoadTable({1, 1, 0}, kind, nullptr, 0, false, false);
+    const int before = wallet->money;
+    grid->SellItem(1, 1);
+    ASSERT_EQ(coins->GetCoin(), 1);  // coin 0 is flying
+    Run("frames 2");
+    EXPECT_EQ(wallet->money, before);
+    Run("wait 3");
+    EXPECT_FALSE(coins->pool[0]->activeSelf());
+    EXPECT_EQ(wallet->money, before + MoneyController::GetRefundPrice(kind->price));
+    EXPECT_EQ(SceneManager::active()->Find("Canvas/TopBar/MoneyLabel/Text")->GetComponent<Text>()->text,
+              std::to_string(wallet->money));
 }
