@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ShopFixture.h"
+#include "economy/SaleController.h"
 #include "platform/Log.h"
 
 namespace {
@@ -356,4 +357,35 @@ TEST(PopularityShop, TermsFromTheFloorAndTheCatalogue) {
     EXPECT_EQ(p->chanceForBuying, 55);
     EXPECT_FLOAT_EQ(p->spawningRate, 10 - 8 * 110 / 200.f);
     EXPECT_EQ(p->buyingMultipleItemsChance, 27);
+}
+
+TEST(AgentWish, HalfTheWishesComeFromTheRunningSale) {
+    CustomerShop shop;
+    auto* sale = shop.scene->CreateObject("Sale")->AddComponent<SaleController>();
+    shop.Begin();
+    shop.Table(0, 0, shop.fridge, shop.milk, 3);
+    shop.Table(1, 0, shop.shelf, shop.apple, 3);
+    sale->itemsInSale = {InSale{shop.milk, 3, 1.5f}};  // milk is still locked: only the sale brings it
+    Random::InitState(11);
+    int milk = 0, apple = 0;
+    for (int i = 0; i < 400; ++i) {
+        AI* ai = shop.Customer({2.5f, -2, 0});
+        ai->state = ActualState::GoInShop;
+        ai->GoInShop();
+        milk += ai->wantedItem == shop.milk;
+        apple += ai->wantedItem == shop.apple;
+        EXPECT_EQ(ai->state, ActualState::GoInShop);
+        ai->gameObject->SetActive(false);
+    }
+    EXPECT_EQ(milk + apple, 400);
+    EXPECT_NEAR(milk / 400.0, 0.5, 0.08);
+
+    // Without a sale nobody asks for the locked product.
+    sale->itemsInSale.clear();
+    for (int i = 0; i < 50; ++i) {
+        AI* ai = shop.Customer({2.5f, -2, 0});
+        ai->GoInShop();
+        EXPECT_EQ(ai->wantedItem, shop.apple);
+        ai->gameObject->SetActive(false);
+    }
 }
