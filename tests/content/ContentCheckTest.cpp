@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "content/ContentChecker.h"
 #include "content/ContentStore.h"
@@ -221,4 +224,56 @@ TEST(ContentFixtures, EachBrokenFixtureFailsWithItsMessage) {
             EXPECT_TRUE(covered.count(e.path().filename().string())) << e.path().filename();
         }
     }
+}
+
+namespace {
+// Every node of a document, as JSON pointers.
+void Pointers(const nlohmann::json& j, const nlohmann::json::json_pointer& at, std::vector<nlohmann::json::json_pointer>& out) {
+    out.push_back(at);
+    if (j.is_object())
+        for (auto it = j.begin(); it != j.end(); ++it) Pointers(*it, at / it.key(), out);
+    else if (j.is_array())
+        for (size_t i = 0; i < j.size(); ++i) Pointers(j[i], at / i, out);
+}
+}  // namespace
+
+// Each value of each file swapped for a value of the wrong kind: the load never crashes and the
+// check reports the damage, or the content is still sound.
+TEST(ContentFixtures, WrongValuesAnywhereAreReportedNotFatal) {
+    const nlohmann::json replacements[] = {nullptr, "x", nlohmann::json::array(), nlohmann::json::object(),
+                                           4294967296LL};
+    FixtureDir dir("");
+    const fs::path content = fs::path(dir.path()) / "content";
+    int loads = 0, reported = 0;
+    for (const auto& entry : fs::directory_iterator(content)) {
+        std::ifstream in(entry.path());
+        const nlohmann::json original = nlohmann::json::parse(in);
+        std::vector<nlohmann::json::json_pointer> pointers;
+        Pointers(original, nlohmann::json::json_pointer(), pointers);
+        for (const auto& at : pointers) {
+            if (at.empty()) continue;
+            for (const auto& value : replacements) {
+                nlohmann::json changed = original;
+                changed[at] = value;
+                {
+                    std::ofstream out(entry.path(), std::ios::trunc);
+                    out << changed.dump();
+                }
+                SpriteRegistry sprites;
+                ContentStore store;
+                Debug::SetEcho(false);
+                store.Load(dir.path(), sprites);
+                auto problems = store.Check();
+                Debug::SetEcho(true);
+                ++loads;
+                if (!problems.empty()) ++reported;
+            }
+        }
+        std::ofstream restore(entry.path(), std::ios::trunc);
+        restore << original.dump(1);
+    }
+    EXPECT_GT(loads, 500);
+    // What goes unreported is a value that is valid where it landed (a number for a coordinate,
+    // any text for a name).
+    EXPECT_GT(reported, loads * 3 / 4) << reported << " of " << loads;
 }
