@@ -10,6 +10,7 @@
 
 void CustomerFigure::RemapReferences(const CloneMap& m) {
     m.Remap(animator);
+    m.Remap(bubble);
     for (SpriteRenderer*& r : legs) m.Remap(r);
     for (SpriteRenderer*& r : arms) m.Remap(r);
 }
@@ -68,4 +69,11 @@ void CustomerFigure::Update() {
         r->sprite = show;
         look.shown = show;
     }
+}
+
+void CustomerFigure::OnDisable() {
+    if (!bubble) return;
+    bubble->ResetTrigger("Show");
+    bubble->ResetTrigger("Hide");
+    bubble->Play(bubbleOffState);
 }

@@ -19,9 +19,14 @@ public:
     float walkFrameTime = 0.12f;
     // The animator state that plays the purchase.
     const char* buyState = "Buy";
+    // The bubble's animation and its empty state: a figure going back to the pool takes no
+    // bubble with it into its next visit.
+    Animator* bubble = nullptr;
+    const char* bubbleOffState = "Off";
 
     void RemapReferences(const CloneMap& m) override;
     void Update() override;
+    void OnDisable() override;
     // After the animator, so the swaps win over its frame.
     int ExecutionOrder() const override { return 1001; }
 

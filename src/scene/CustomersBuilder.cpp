@@ -217,6 +217,7 @@ GameObject* BuildCustomerTemplate(GameObject* parent, const ContentStore& conten
     ai->questionMark = marker("QuestionMark", SpriteOr(settings.questionMarkSprite, "bubble_question"));
     ai->bubbleParent = bubble;
     AddBubbleAnimator(bubble->AddComponent<Animator>());
+    figureLook->bubble = bubble->GetComponent<Animator>();
 
     c->SetActive(false);
     return c;

@@ -122,3 +122,22 @@ TEST(CustomersScene, CustomerFromThePoolArrivesBuysAndMoneyRises) {
     EXPECT_GE(parts.AIParent->children().size(), 1u);
     for (auto& ch : parts.AIParent->children()) EXPECT_NE(ch->GetComponent<AI>(), nullptr);
 }
+
+TEST(CustomersScene, BubbleIsClosedWhenTheCustomerGoesBackToThePool) {
+    const ContentStore& content = Content();
+    CustomerShop shop;
+    shop.Begin();
+    GameObject* templ = BuildCustomerTemplate(shop.scene->CreateObject("T"), content);
+    GameObject* c = Instantiate(*templ, shop.parent);
+    c->SetActive(true);
+    AI* ai = c->GetComponent<AI>();
+    ai->SetStart();
+    ai->ShowBubbleCorrect(shop.apple->Icon);
+    shop.Tick(30);
+    EXPECT_GT(ai->bubbleParent->transform().localScale.x, 0.9f);
+    c->SetActive(false);
+    c->SetActive(true);
+    shop.Tick(1);
+    EXPECT_EQ(ai->bubbleParent->GetComponent<Animator>()->currentState(), "Off");
+    EXPECT_EQ(ai->bubbleParent->transform().localScale.x, 0);
+}
