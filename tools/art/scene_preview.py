@@ -116,7 +116,8 @@ def main():
     # front wall with the door centred on the in-shop point; the name board on the back wall
     door_x = shop["inShopPoint"][0]
     for gx in range(sx):
-        w.draw(shop["frontSprite"], gx, -0.5)
+        if abs(gx - (door_x - 0.5)) > 0.01 and abs(gx - (door_x + 0.5)) > 0.01:
+            w.draw(shop["frontSprite"], gx, -0.5)
     w.draw(shop["doorSprite"], door_x, -0.5)
     w.draw(shop["signSprite"], (sx - 1) / 2, sy + 0.35)
 

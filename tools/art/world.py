@@ -521,18 +521,22 @@ def draw_front(i):
 
 
 def draw_door(i):
-    """The open entrance in the front wall at the in-shop point: 128x96, pivot at its top.
-    Two glass panels stand slid open at the sides; the shop floor shows through."""
+    """The entrance: 256x96 (two columns of the front wall), pivot at its top centre, which
+    stands on the in-shop point. A window on each side, the open doorway in the middle with
+    its two glass panels slid aside; the shop floor shows through."""
     t = SHOP_THEMES[i]
-    c = Canvas(128, 96)
-    c.rect(0, 0, 128, 96, t["front"], ol=0)
-    c.rect(0, 80, 128, 96, shade(t["front"], 0.7), ol=0)
-    c.rect(16, 0, 112, 96, t["floor"], ol=0)
-    c.line([(64, 0), (64, 96)], t["line"], 1.5)
-    c.rect(10, 4, 30, 92, (144, 224, 239, 200), r=2, ol=3)
-    c.rect(98, 4, 118, 92, (144, 224, 239, 200), r=2, ol=3)
-    c.rect(34, 74, 94, 90, P["slate"], r=4, ol=3)  # doormat
-    c.line([(0, 2), (128, 2)], OUTLINE, 4)
+    c = Canvas(256, 96)
+    c.rect(0, 0, 256, 96, t["front"], ol=0)
+    c.rect(0, 80, 256, 96, shade(t["front"], 0.7), ol=0)
+    for x0, x1 in ((10, 66), (190, 246)):
+        c.rect(x0, 12, x1, 66, P["sky"], r=4, ol=3)
+        c.line([(x0 + 14, 20), (x0 + 28, 50)], P["white"], 4)
+    c.rect(78, 0, 178, 96, t["floor"], ol=0)
+    c.line([(128, 0), (128, 96)], t["line"], 1.5)
+    c.rect(72, 4, 92, 92, (144, 224, 239, 200), r=2, ol=3)
+    c.rect(164, 4, 184, 92, (144, 224, 239, 200), r=2, ol=3)
+    c.rect(98, 74, 158, 90, P["slate"], r=4, ol=3)  # doormat
+    c.line([(0, 2), (256, 2)], OUTLINE, 4)
     return c
 
 
