@@ -24,12 +24,9 @@
 #include "ui/UIController.h"
 #include "ui/VersionSetter.h"
 
-#if __has_include("scene/GameContent.h")
 #include "content/ContentStore.h"
 #include "content/ShopData.h"
 #include "scene/GameContent.h"
-#define SHOPFRONT_HAS_GAME_CONTENT 1
-#endif
 #include "persistence/SaveController.h"
 #include "persistence/SaveLinks.h"
 
@@ -209,7 +206,6 @@ void BuildPopUps(Scene& scene) {
 
 void BuildCamera(Scene& scene, GameObject* controllers) {
     auto* pz = controllers->CreateChild("PanZoom")->AddComponent<PanZoom>();
-#ifdef SHOPFRONT_HAS_GAME_CONTENT
     const auto& shops = GameContent().shops();
     if (!shops.empty()) {
         int i = std::clamp(PlayerPrefs::GetInt("actualShop", 0), 0, static_cast<int>(shops.size()) - 1);
@@ -226,7 +222,6 @@ void BuildCamera(Scene& scene, GameObject* controllers) {
         pz->maxYmaxZoom = b.maxYmaxZoom;
         return;
     }
-#endif
     // Without content: a generous box around the origin.
     Camera* cam = scene.mainCamera();
     float size = cam ? cam->orthographicSize : 5.f;

@@ -14,10 +14,7 @@
 #include "services/ServiceSettings.h"
 
 #include "persistence/SaveController.h"
-#if __has_include("chests/LootboxController.h")
 #include "chests/LootboxController.h"
-#define SHOPFRONT_HAS_LOOTBOX 1
-#endif
 
 namespace {
 // A JSON number or numeric string holding a whole 32-bit value.
@@ -185,14 +182,12 @@ void ApiController::SetResult(const std::string& promo) {
             ReadAmount(jsonResult["Money"], money);
             ReadAmount(jsonResult["Bitcoins"], bitcoins);
             ReadAmount(jsonResult["ProgressKeys"], keys);
-#ifdef SHOPFRONT_HAS_LOOTBOX
             if (LootboxController::instance) {
                 LootboxController::instance->UnlockPromoBox(money, bitcoins, keys);
                 codes.push_back(promo);
                 SaveCode(codes);
                 return;
             }
-#endif
             // Without the chest nothing can be paid; the code stays unused so it still counts later.
             Debug::LogError("Promo chest is missing; the accepted code was not paid or recorded");
             return;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+
+#include "platform/PlayerPrefs.h"
 
 #include "economy/BitcoinController.h"
 #include "platform/Runtime.h"
@@ -24,9 +27,15 @@ struct ShellScene {
     FakeRemoteConfig* remote = nullptr;
     FakeHttpClient* http = nullptr;
 
-    explicit ShellScene(const std::string& name, ConfigOrigin origin, nlohmann::json values) {
+    explicit ShellScene(const std::string& name, ConfigOrigin origin, nlohmann::json values,
+                        std::map<std::string, HttpResponse> replies = {}, bool tutorialDone = false) {
         dir = fs::temp_directory_path() / ("shopfront-shell-scene-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
+        if (tutorialDone) {
+            fs::create_directories(dir);
+            PrefsStore prefs((dir / "prefs.json").string());
+            prefs.SetInt("tutorial", 1);
+        }
         ServiceSettings s;
         s.promoUrl = "https://promo.test/api.php?code=";
         s.channelUrl = "https://channel.test/";
@@ -45,6 +54,7 @@ struct ShellScene {
         rt->remoteConfig = std::move(r);
         auto h = std::make_unique<FakeHttpClient>();
         http = h.get();
+        http->replies = std::move(replies);
         rt->http = std::move(h);
         rt->analytics = std::make_unique<RecordingAnalytics>();
         RegisterGameScenes();
@@ -133,4 +143,41 @@ TEST(ShellScene, AFirstLaunchStartsTheTutorialWithTheOtherPartsButtonsFound) {
     s.Find("TutorialCanvas/FirstTutorial/NextButton")->GetComponent<Button>()->Press();
     EXPECT_EQ(tut->tutorialStep, 1);
     EXPECT_TRUE(s.Find("TutorialCanvas/SecondTutorial")->activeSelf());
+}
+
+#include "chests/LootboxController.h"
+#include "economy/MoneyController.h"
+#include "platform/PlayerPrefs.h"
+
+TEST(ShellScene, AnAcceptedCodePaysThroughThePromoChestOnce) {
+    // A player past the tutorial; the server keeps saying "ok" for this code.
+    ShellScene s("paid", ConfigOrigin::Remote, {{"ShowPromoInput", true}},
+                 {{"https://promo.test/api.php?code=Gift",
+                   {true, 200, R"({"State":"ok","Money":100,"Bitcoins":0,"ProgressKeys":"5"})", ""}}},
+                 true);
+    s.Frames(5);
+    ASSERT_NE(MoneyController::instance, nullptr);
+    ASSERT_NE(LootboxController::instance, nullptr);
+    int money = MoneyController::instance->money;
+    int bitcoin = MoneyController::instance->bitcoin;
+    int keys = LootboxController::instance->progress;
+
+    auto* field = s.Find("Canvas/Windows/Settings/Panel/Card/PromoInput")->GetComponent<InputField>();
+    field->SetText("Gift");
+    field->Submit();
+    s.Frames(120);
+    EXPECT_EQ(MoneyController::instance->money, money + 100);
+    EXPECT_EQ(MoneyController::instance->bitcoin, bitcoin);
+    EXPECT_EQ(LootboxController::instance->progress, keys + 5);
+    EXPECT_EQ(ApiController::GetCodes(), std::vector<std::string>{"Gift"});
+    EXPECT_TRUE(s.rt->saves().Exists("Codes"));
+
+    // The same code again: the server still says "ok", the game pays nothing.
+    field->SetText("Gift");
+    field->Submit();
+    s.Frames(3);
+    EXPECT_EQ(s.Find("Canvas/Windows/Settings/Panel/Card/Notif")->GetComponentInChildren<Text>()->text, "Code already used!");
+    s.Frames(120);
+    EXPECT_EQ(MoneyController::instance->money, money + 100);
+    EXPECT_EQ(s.http->requested.size(), 2u);
 }

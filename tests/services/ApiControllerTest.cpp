@@ -195,8 +195,6 @@ TEST_F(PromoFixture, AnAlreadyRedeemedCodeIsNotPaidAgainButItsCaseMatters) {
     EXPECT_NE(notifText->text, "Code already used!");
 }
 
-#if __has_include("chests/LootboxController.h")
-#else
 TEST_F(PromoFixture, WithoutThePromoChestAnAcceptedCodeStaysUnrecorded) {
     SetAnswer("GIFT", {R"({"State":"ok","Money":100,"Bitcoins":0,"ProgressKeys":5})"});
     LogCapture cap;
@@ -204,7 +202,6 @@ TEST_F(PromoFixture, WithoutThePromoChestAnAcceptedCodeStaysUnrecorded) {
     EXPECT_TRUE(cap.Contains("Promo chest is missing; the accepted code was not paid or recorded"));
     EXPECT_FALSE(store->Exists("Codes"));
 }
-#endif
 
 TEST_F(PromoFixture, AddressesThatCouldNotCarryTheCodeSafelyAreRefused) {
     for (std::string base : {std::string(""), server.base() + "/promo/api.php", std::string("ftp://host/api.php?code="),
