@@ -1,7 +1,9 @@
 #include "services/LoopReport.h"
 
+#include <cmath>
 #include <map>
 
+#include "content/Items.h"
 #include "economy/SaleController.h"
 #include "platform/Analytics.h"
 #include "platform/PlayerPrefs.h"
@@ -15,8 +17,16 @@ void AddLoopReport(nlohmann::ordered_json& report) {
     report["soldProducts"] = PlayerPrefs::GetInt("soldProducts", 0);
     auto* ach = AchievementsController::instance;
     report["achievementId"] = ach && ach->actualAchievement ? ach->actualAchievement->ID : 0;
+    report["achievementComplete"] = ach && ach->achieved;
+    report["collectShown"] = ach && ach->unlockButton && ach->unlockButton->activeSelf();
+    report["nextShopOpen"] = UnlockShopController::instance && UnlockShopController::instance->UnlockedNewShop;
     report["achievementsCollected"] = AchievementsController::collected;
     report["salesStarted"] = SaleController::salesStarted;
+    nlohmann::ordered_json sale = nlohmann::ordered_json::array();
+    if (SaleController::instance)
+        for (const InSale& s : SaleController::instance->itemsInSale)
+            sale.push_back({{"item", s.item ? s.item->Name : std::string()}, {"keys", s.keys}, {"money", std::round(static_cast<double>(s.money) * 10.0) / 10.0}});
+    report["sale"] = sale;
     report["adsShown"] = {{"rewarded", AdsController::rewardedShown},
                           {"interstitial", AdsController::intersticialsShown},
                           {"interstitialRequested", AdsController::intersticialsRequested}};
