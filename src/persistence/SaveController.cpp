@@ -127,6 +127,25 @@ void SaveController::Awake() {
     };
 }
 
+void SaveController::ApplySettings(const nlohmann::json& settings) {
+    if (!settings.is_object()) return;
+    auto it = settings.find("cheatString");
+    if (it != settings.end()) {
+        if (it->is_string())
+            cheatString = it->get<std::string>();
+        else
+            Debug::LogWarning("setting cheatString is not a text; keeping the current support code");
+    }
+    for (auto [key, field] : {std::pair<const char*, int32_t*>{"moneyCheat", &moneyCheat}, {"bitcoinCheat", &bitcoinCheat}}) {
+        auto v = settings.find(key);
+        if (v == settings.end()) continue;
+        if (v->is_number_integer())
+            *field = v->get<int32_t>();
+        else
+            Debug::LogWarning(std::string("setting ") + key + " is not a whole number; keeping " + std::to_string(*field));
+    }
+}
+
 void SaveController::Load() {
     if (!PlayerPrefs::HasKey("tutorial")) {
         ResetProgress(false);

@@ -81,6 +81,11 @@ public:
     void CheckInput(const std::string& text);
     void SetProgress();
 
+    // Takes the support code and its amounts from the game's settings ("cheatString",
+    // "moneyCheat", "bitcoinCheat"); members that are missing or of the wrong type keep the
+    // current values.
+    void ApplySettings(const nlohmann::json& settings);
+
     int32_t savingVersionValue() const { return savingVersion; }
     // The floor as it would be saved now, in scan order.
     std::vector<Grid> BuildGridRecords() const;

@@ -437,3 +437,19 @@ TEST(SaveController, LootProgressRoundTripThroughTheChests) {
     b.Begin();
     EXPECT_EQ(loot->progress, 7);
 }
+
+TEST(SaveController, SupportCodeComesFromTheSettings) {
+    SaveController save;
+    EXPECT_EQ(save.cheatString, "repair581");
+    EXPECT_EQ(save.moneyCheat, 6000);
+    EXPECT_EQ(save.bitcoinCheat, 80);
+    save.ApplySettings(nlohmann::json::parse(R"({"other":1})"));
+    EXPECT_EQ(save.cheatString, "repair581");
+    LogCapture cap;
+    save.ApplySettings(nlohmann::json::parse(R"({"cheatString":"fix-it","moneyCheat":"lots","bitcoinCheat":9})"));
+    EXPECT_EQ(save.cheatString, "fix-it");
+    EXPECT_EQ(save.moneyCheat, 6000);
+    EXPECT_EQ(save.bitcoinCheat, 9);
+    EXPECT_FALSE(AnyLineHas(cap, "fix-it"));  // the code never goes to the log
+    EXPECT_TRUE(AnyLineHas(cap, "moneyCheat"));
+}
