@@ -1,9 +1,12 @@
 #include "scene/EditBuilder.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "content/ContentStore.h"
+#include "content/SceneSettings.h"
 #include "floor/ChangeProduct.h"
 #include "floor/EditGrid.h"
 #include "floor/EditSetProducts.h"
@@ -13,6 +16,7 @@
 #include "platform/Animator.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
+#include "scene/GameContent.h"
 #include "scene/SceneBuilder.h"
 #include "ui/ScrollController.h"
 #include "ui/UIController.h"
@@ -122,7 +126,7 @@ void BuildProductButton(GameObject* content, int i) {
     b->SetActive(false);
 }
 
-void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons) {
+void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons, float carouselSpeed) {
     GameObject* iconObj = Build::Rect(page, "ProductIcon", {0, 1}, {130, -150}, {170, 170});
     panel->iconOfProduct = Build::AddImage(iconObj, "");
     panel->iconOfProduct->raycastTarget = false;
@@ -179,7 +183,7 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
     scroll->parentContent = content;
     scroll->center = marker;
     scroll->blockImage = block;
-    scroll->speed = 8;
+    scroll->speed = carouselSpeed;
     scrollRect->onBeginDrag.AddListener([scroll] { scroll->StartDragging(); });
     scrollRect->onEndDrag.AddListener([scroll] { scroll->StopDragging(); });
     panel->productParent = content;
@@ -223,9 +227,11 @@ void BuildChangeDialog(GameObject* windows) {
 
 }  // namespace
 
-void BuildEditMode(Scene& scene, int productButtons) {
+void BuildEditMode(Scene& scene) {
+    const SceneSettings& settings = GameContent().settings();
     GameObject* controllers = FindOrCreateRoot(scene, "Controllers");
-    controllers->CreateChild("SaveController")->AddComponent<SaveController>();
+    auto* save = controllers->CreateChild("SaveController")->AddComponent<SaveController>();
+    save->ApplySettings(settings.raw);
     auto* edit = controllers->CreateChild("EditGrid")->AddComponent<EditGrid>();
 
     GameObject* canvas = scene.Find("Canvas");
@@ -253,7 +259,7 @@ void BuildEditMode(Scene& scene, int productButtons) {
               [] { if (Edit()) Edit()->CancelEditMode(); });
     panel->tableGO = Build::Stretch(sheet, "TablePage");
     panel->decorGO = Build::Stretch(sheet, "DecorPage");
-    BuildTablePage(panel, panel->tableGO, productButtons);
+    BuildTablePage(panel, panel->tableGO, std::max(settings.productButtons, 1), settings.carouselSpeed);
     BuildDecorPage(panel, panel->decorGO);
     panel->decorGO->SetActive(false);
 
@@ -278,11 +284,10 @@ void BuildEditMode(Scene& scene, int productButtons) {
     Build::AddText(Build::Stretch(moveRoot->Find("Done"), "Text", 10, 6, 10, 6), "Done", 48, Color::white())->bold =
         true;
 
-    // The tutorial shrinks MoveModeUIScale while it still shows the shop and move buttons, and
-    // keeps SecondUIScale at full size. The menu holds the shop button, so it is the second
-    // group; no group of this scene may vanish during the tutorial, so the first stays empty.
-    edit->MoveModeUIScale = nullptr;
-    edit->SecondUIScale = scene.Find("Canvas/Menu");
+    // Move mode shrinks both groups. The tutorial shrinks the menu but keeps the side buttons
+    // (the move button, and the shop button that follows them) at full size.
+    edit->MoveModeUIScale = scene.Find("Canvas/Menu");
+    edit->SecondUIScale = side;
     edit->moneyLabel = scene.Find("Canvas/TopBar/MoneyLabel");
     edit->bitcoinLabel = scene.Find("Canvas/TopBar/BitcoinLabel");
 

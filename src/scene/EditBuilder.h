@@ -14,4 +14,6 @@ class Scene;
 //   Canvas/Windows/Edit/Panel/DecorPage/{Mirror,Sell}
 //   Canvas/Windows/MoveMode/Done, Canvas/SideButtons/MoveButton
 //   Canvas/Windows/ChangeProduct/Panel/Card/{Accept,Decline}
-void BuildEditMode(Scene& scene, int productButtons = 8);
+// The number of product buttons, the carousel's speed and the support code come from the game's
+// scene settings.
+void BuildEditMode(Scene& scene);
