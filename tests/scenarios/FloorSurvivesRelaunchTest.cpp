@@ -139,11 +139,16 @@ TEST(FloorScenario, PlaceStockMoveQuitAndRelaunch) {
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(EditSetProducts::instance->textOfProduct->text, "No product");
 
-        // Choose the centred product of the carousel, then fill the table.
+        // Choose the centred product of the carousel, switch on the automatic refill, mirror the
+        // table, then fill it.
         first.Run(
             "tap Canvas/Windows/Edit/Panel/TablePage/Products/Content/Product0\nwait 0.3\n"
+            "tap Canvas/Windows/Edit/Panel/TablePage/AutoRefill\nwait 0.1\n"
+            "tap Canvas/Windows/Edit/Panel/TablePage/Mirror\nwait 0.1\n"
             "tap Canvas/Windows/Edit/Panel/TablePage/Refill\nwait 1.5\n");
         ASSERT_NE(table->item, nullptr);
+        EXPECT_TRUE(table->autoRefill);
+        EXPECT_TRUE(table->rotated);
         EXPECT_EQ(table->actualProducts, static_cast<int>(table->item->positions.size()));
         EXPECT_FALSE(EditGrid::instance->FocusMode);  // refill closed the panel
 
