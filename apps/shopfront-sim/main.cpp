@@ -1,4 +1,4 @@
-// Headless runs of the real game scene: scripted players, reports, (later) bots and balance.
+// Headless runs of the real game scene: scripted players, bots, reports and the balance report.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "customers/CustomerStats.h"
 #include "customers/CustomersReport.h"
+#include "economy/SaleController.h"
+#include "floor/Links.h"
+#include "progression/AchievementsController.h"
+#include "services/AdsController.h"
+#include "sim/Balance.h"
+#include "sim/Bots.h"
+#include "sim/SimRun.h"
+#include "sim/SceneProbe.h"
+#include "platform/SceneManager.h"
 #include "services/LoopReport.h"
 #include "economy/MoneyController.h"
 #include "floor/CreateGrid.h"
@@ -24,13 +34,18 @@ namespace {
 void Usage() {
     std::puts(
         "usage: shopfront-sim [--data-dir DIR] [--seed N] [--minutes M] [--report FILE]\n"
-        "                     [--script FILE] [--scene N] [--touch] [--verbose]\n"
+        "                     [--script FILE] [--bot NAME] [--scene N] [--touch] [--verbose]\n"
+        "       shopfront-sim --balance OUT_DIR [--seed N] [--minutes M] [--bot NAME]\n"
         "  --data-dir DIR  saves and log (default: a fresh temporary folder)\n"
         "  --seed N        random seed (default 1)\n"
-        "  --minutes M     game minutes to simulate after the script (default 0)\n"
+        "  --minutes M     game minutes to simulate after the script (default 0; 120 for --balance)\n"
         "  --report FILE   write a JSON summary at the end\n"
         "  --script FILE   player actions, one a line: tap PATH | drag PATH PATH | type PATH TEXT |\n"
         "                  wait SECONDS | frames N | dump FILE\n"
+        "  --bot NAME      a player that acts through taps: tutorial, idle, casual, optimiser\n"
+        "  --balance DIR   run every bot (or the one given) and write balance.json, charts and summary.md\n"
+        "  --buttons       print the paths of the buttons on screen at the end\n"
+        "  --check         exit 3 when the run logged errors, sold nothing, or the bot got stuck\n"
         "  --scene N       first scene (0 loading screen, 1 game; default 1)\n"
         "  --touch         send input as touches instead of the mouse");
 }
@@ -40,12 +55,175 @@ bool ParseNumber(const char* s, double& out) {
     out = std::strtod(s, &end);
     return end && *end == 0 && std::isfinite(out);
 }
+
+std::string Minutes(double seconds) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f min", seconds / 60.0);
+    return b;
+}
+
+int RunBalance(const std::string& outDir, const RunSpec& base, const std::vector<std::string>& bots) {
+    if (!FileIO::MakeDirs(outDir)) {
+        std::fprintf(stderr, "cannot create %s\n", outDir.c_str());
+        return 1;
+    }
+    nlohmann::ordered_json all;
+    all["seed"] = base.seed;
+    all["minutes"] = base.minutes;
+    std::vector<std::pair<std::string, RunResult>> runs;
+    for (auto& name : bots) {
+        RunSpec spec = base;
+        spec.bot = name;
+        spec.dataDir = FreshDir();
+        auto wall = std::chrono::steady_clock::now();
+        RunResult r = RunGame(spec);
+        double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        if (!r.started) {
+            std::fprintf(stderr, "bot %s: the game did not start\n", name.c_str());
+            return 1;
+        }
+        std::printf("%-9s %.0f game min in %.1f wall s, %lld purchases, money %d, %d errors\n", name.c_str(),
+                    base.minutes, w, static_cast<long long>(r.report.value("purchases", 0LL)),
+                    r.report.value("money", 0), r.report.value("errors", 0));
+        nlohmann::ordered_json j;
+        j["report"] = r.report;
+        j["balance"] = r.recorder.ToJson();
+        all["bots"][name] = j;
+        std::error_code ec;
+        std::filesystem::remove_all(spec.dataDir, ec);
+        runs.emplace_back(name, std::move(r));
+    }
+    {
+        std::ofstream f(FileIO::Join(outDir, "balance.json"));
+        f << all.dump(2) << "\n";
+    }
+    struct Chart {
+        const char* file;
+        const char* title;
+        const char* yLabel;
+        int64_t BalanceRecorder::Sample::*field;
+    };
+    const Chart charts[] = {
+        {"money.svg", "Money over time", "money ($)", &BalanceRecorder::Sample::money},
+        {"income.svg", "Earned per minute", "$ per minute", &BalanceRecorder::Sample::earnedPerMinute},
+        {"popularity.svg", "Popularity points", "points", &BalanceRecorder::Sample::popularity},
+        {"unlocks.svg", "Unlocked tables and products", "unlocked", &BalanceRecorder::Sample::unlocked},
+        {"tables.svg", "Tables on the floor", "tables", &BalanceRecorder::Sample::tables},
+        {"shop.svg", "Current shop", "shop", &BalanceRecorder::Sample::shop},
+    };
+    for (auto& c : charts) {
+        std::vector<ChartSeries> series;
+        for (auto& [name, r] : runs) {
+            ChartSeries s{name, {}};
+            for (auto& smp : r.recorder.samples()) s.points.emplace_back(smp.minute, static_cast<double>(smp.*c.field));
+            series.push_back(std::move(s));
+        }
+        std::ofstream f(FileIO::Join(outDir, c.file));
+        f << SvgLineChart(c.title, "game minutes", c.yLabel, series);
+    }
+
+    // The summary: milestones side by side, then what they say.
+    std::vector<std::string> milestoneNames;
+    for (auto& [name, r] : runs)
+        for (auto& m : r.recorder.milestones())
+            if (std::find(milestoneNames.begin(), milestoneNames.end(), m.first) == milestoneNames.end())
+                milestoneNames.push_back(m.first);
+    auto when = [&](const RunResult& r, const std::string& m) -> double {
+        for (auto& x : r.recorder.milestones())
+            if (x.first == m) return x.second;
+        return -1;
+    };
+    std::sort(milestoneNames.begin(), milestoneNames.end(), [&](const std::string& a, const std::string& b) {
+        double ta = 1e18, tb = 1e18;
+        for (auto& [n, r] : runs) {
+            double x = when(r, a), y = when(r, b);
+            if (x >= 0) ta = std::min(ta, x);
+            if (y >= 0) tb = std::min(tb, y);
+        }
+        return ta < tb;
+    });
+    std::string md = "# Balance report\n\nSeed " + std::to_string(base.seed) + ", " +
+                     std::to_string(static_cast<int>(base.minutes)) +
+                     " game minutes per bot, every bot acting only through taps on the game scene.\n\n";
+    md += "## Milestones (game time)\n\n| milestone |";
+    for (auto& [n, r] : runs) md += " " + n + " |";
+    md += "\n|---|";
+    for (size_t i = 0; i < runs.size(); ++i) md += "---|";
+    md += "\n";
+    for (auto& m : milestoneNames) {
+        md += "| " + m + " |";
+        for (auto& [n, r] : runs) {
+            double t = when(r, m);
+            md += " " + (t < 0 ? std::string("-") : Minutes(t)) + " |";
+        }
+        md += "\n";
+    }
+    md += "\n## End of the run\n\n| figure |";
+    for (auto& [n, r] : runs) md += " " + n + " |";
+    md += "\n|---|";
+    for (size_t i = 0; i < runs.size(); ++i) md += "---|";
+    md += "\n";
+    auto row = [&](const char* label, auto get) {
+        md += std::string("| ") + label + " |";
+        for (auto& [n, r] : runs) md += " " + get(r) + " |";
+        md += "\n";
+    };
+    auto last = [](const RunResult& r) {
+        return r.recorder.samples().empty() ? BalanceRecorder::Sample{} : r.recorder.samples().back();
+    };
+    row("money", [&](const RunResult& r) { return std::to_string(r.report.value("money", 0)) + "$"; });
+    row("earned in total", [&](const RunResult& r) { return std::to_string(r.recorder.earnedTotal()) + "$"; });
+    row("earned per minute, last hour", [&](const RunResult& r) {
+        const auto& s = r.recorder.samples();
+        int64_t sum = 0;
+        int n = 0;
+        for (size_t i = s.size() > 60 ? s.size() - 60 : 0; i < s.size(); ++i) sum += s[i].earnedPerMinute, ++n;
+        return std::to_string(n ? sum / n : 0) + "$";
+    });
+    row("purchases by customers", [&](const RunResult& r) { return std::to_string(r.report.value("purchases", 0LL)); });
+    row("tables on the floor", [&](const RunResult& r) { return std::to_string(last(r).tables); });
+    row("popularity", [&](const RunResult& r) { return std::to_string(last(r).popularity); });
+    row("unlocked tables and products", [&](const RunResult& r) { return std::to_string(last(r).unlocked); });
+    row("shop", [&](const RunResult& r) { return std::to_string(last(r).shop); });
+    row("achievements collected", [&](const RunResult& r) { return std::to_string(last(r).achievements); });
+    row("bot taps (missed)", [&](const RunResult& r) {
+        return std::to_string(r.report.value("botTaps", 0)) + " (" + std::to_string(r.report.value("botMissedTaps", 0)) + ")";
+    });
+    row("errors / warnings logged", [&](const RunResult& r) {
+        return std::to_string(r.report.value("errors", 0)) + " / " + std::to_string(r.report.value("warnings", 0));
+    });
+    row("speed-up over real time", [&](const RunResult& r) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.0fx", r.report.value("speedup", 0.0));
+        return std::string(b);
+    });
+    md += "\nCharts: money.svg, income.svg, popularity.svg, unlocks.svg, tables.svg, shop.svg. Raw figures: balance.json.\n";
+
+    md += "\n## What the figures say about pacing\n\n";
+    for (auto& [n, r] : runs) {
+        double sale = when(r, "first sale"), shop2 = when(r, "shop 2"), ach = -1;
+        for (auto& m : r.recorder.milestones())
+            if (m.first.rfind("achievement ", 0) == 0) { ach = m.second; break; }
+        md += "- " + n + ": first sale " + (sale < 0 ? "never" : "after " + Minutes(sale)) + "; first achievement " +
+              (ach < 0 ? "never" : "after " + Minutes(ach)) + "; second shop " +
+              (shop2 < 0 ? "not reached in " + std::to_string(static_cast<int>(base.minutes)) + " min"
+                         : "after " + Minutes(shop2)) +
+              ".\n";
+    }
+    {
+        std::ofstream f(FileIO::Join(outDir, "summary.md"));
+        f << md;
+    }
+    std::printf("wrote %s/summary.md, balance.json and charts\n", outDir.c_str());
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dataDir, reportPath, scriptPath;
-    double minutes = 0, seed = 1, scene = 1;
-    bool touch = false, verbose = false;
+    RunSpec spec;
+    std::string balanceDir;
+    double minutes = -1, seed = 1, scene = 1;
+    bool verbose = false, check = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> const char* {
@@ -55,97 +233,69 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--data-dir") dataDir = next("--data-dir");
-        else if (a == "--report") reportPath = next("--report");
-        else if (a == "--script") scriptPath = next("--script");
-        else if (a == "--minutes") {
-            if (!ParseNumber(next("--minutes"), minutes) || minutes < 0) { std::fprintf(stderr, "bad --minutes\n"); return 2; }
+        if (a == "--data-dir") spec.dataDir = next("--data-dir");
+        else if (a == "--report") spec.reportPath = next("--report");
+        else if (a == "--script") spec.scriptPath = next("--script");
+        else if (a == "--balance") balanceDir = next("--balance");
+        else if (a == "--bot") {
+            spec.bot = next("--bot");
+            if (!MakeBot(spec.bot, 1)) { std::fprintf(stderr, "unknown bot %s\n", spec.bot.c_str()); return 2; }
+        } else if (a == "--minutes") {
+            if (!ParseNumber(next("--minutes"), minutes) || minutes < 0 || minutes > 1e6) { std::fprintf(stderr, "bad --minutes\n"); return 2; }
         } else if (a == "--seed") {
             if (!ParseNumber(next("--seed"), seed) || seed < 0 || seed > 4294967295.0) { std::fprintf(stderr, "bad --seed\n"); return 2; }
         } else if (a == "--scene") {
             if (!ParseNumber(next("--scene"), scene)) { std::fprintf(stderr, "bad --scene\n"); return 2; }
-        } else if (a == "--touch") touch = true;
+        } else if (a == "--touch") spec.touch = true;
+        else if (a == "--buttons") spec.buttons = true;
+        else if (a == "--check") check = true;
         else if (a == "--verbose") verbose = true;
         else if (a == "--help" || a == "-h") { Usage(); return 0; }
         else { std::fprintf(stderr, "unknown option %s\n", a.c_str()); Usage(); return 2; }
     }
+    spec.seed = static_cast<uint32_t>(seed);
+    spec.scene = static_cast<int>(scene);
+    Debug::SetEcho(verbose);
 
-    if (dataDir.empty()) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "shopfront-sim-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) { std::perror("mkdtemp"); return 1; }
-        dataDir = tmpl;
+    if (!balanceDir.empty()) {
+        spec.minutes = minutes < 0 ? 120 : minutes;
+        std::vector<std::string> bots = spec.bot.empty() ? BotNames() : std::vector<std::string>{spec.bot};
+        return RunBalance(balanceDir, spec, bots);
     }
+    spec.minutes = minutes < 0 ? 0 : minutes;
 
-    std::vector<ScriptPlayer::Command> commands;
-    if (!scriptPath.empty()) {
+    if (spec.dataDir.empty()) {
+        spec.dataDir = FreshDir();
+        if (spec.dataDir.empty()) { std::perror("mkdtemp"); return 1; }
+    }
+    if (!spec.scriptPath.empty()) {
         std::string text;
-        if (!FileIO::ReadAll(scriptPath, text)) { std::fprintf(stderr, "cannot read %s\n", scriptPath.c_str()); return 2; }
+        if (!FileIO::ReadAll(spec.scriptPath, text)) { std::fprintf(stderr, "cannot read %s\n", spec.scriptPath.c_str()); return 2; }
         std::vector<std::string> errors;
-        commands = ScriptPlayer::Parse(text, errors);
-        for (auto& e : errors) std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), e.c_str());
+        spec.commands = ScriptPlayer::Parse(text, errors);
+        for (auto& e : errors) std::fprintf(stderr, "%s: %s\n", spec.scriptPath.c_str(), e.c_str());
         if (!errors.empty()) return 2;
     }
 
-    Debug::SetEcho(verbose);
-    Debug::ResetCounts();
-    RegisterGameScenes();
-    HeadlessBackend backend;
-    backend.useTouch = touch;
-    RuntimeOptions options;
-    options.dataDir = dataDir;
-    options.seed = static_cast<uint32_t>(seed);
-    options.firstScene = static_cast<int>(scene);
-    Runtime runtime(backend, options);
-    runtime.ads = std::make_unique<ScriptedAdNetwork>();
-    runtime.remoteConfig = std::make_unique<FakeRemoteConfig>();
-    runtime.analytics = std::make_unique<RecordingAnalytics>();
-    runtime.http = std::make_unique<FakeHttpClient>();
-    if (!runtime.Start()) { std::fprintf(stderr, "the game did not start\n"); return 1; }
-
-    const float frame = 1.f / 60.f;
-    ScriptPlayer player(runtime, backend, frame);
-    auto wallStart = std::chrono::steady_clock::now();
-    auto report = [&]() {
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        nlohmann::ordered_json r;
-        r["seed"] = runtime.seed();
-        r["gameSeconds"] = runtime.gameSeconds();
-        r["wallSeconds"] = wall;
-        r["frames"] = runtime.frames();
-        r["speedup"] = wall > 0 ? runtime.gameSeconds() / wall : 0.0;
-        r["warnings"] = Debug::WarningCount();
-        r["errors"] = Debug::ErrorCount();
-        r["dataDir"] = dataDir;
-        AddCustomersReport(r);
-        AddLoopReport(r);
-        // The state of the floor and the wallet at the end of the run.
-        r["money"] = MoneyController::instance ? MoneyController::instance->money : 0;
-        r["bitcoin"] = MoneyController::instance ? MoneyController::instance->bitcoin : 0;
-        r["tablesOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetTablesCount() : 0;
-        r["decorationsOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetDecorationsCount() : 0;
-        r["windowState"] = UIController::instance ? UIStateName(UIController::instance->actualState) : "none";
-        return r;
-    };
-    auto writeReport = [&](const std::string& path) {
-        std::ofstream out(path);
-        out << report().dump(2) << "\n";
-        if (!out) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    };
-    player.onDump = writeReport;
-
-    int failed = 0;
-    for (auto& c : commands)
-        if (!player.Run(c)) {
-            std::fprintf(stderr, "%s:%d: %s failed\n", scriptPath.c_str(), c.line, c.verb.c_str());
-            ++failed;
-        }
-    long frames = std::lround(minutes * 60.0 / frame);
-    for (long i = 0; i < frames && !runtime.quitRequested(); ++i) player.Step();
-
-    if (!reportPath.empty()) writeReport(reportPath);
-    auto r = report();
+    RunResult r = RunGame(spec);
+    if (!r.started) { std::fprintf(stderr, "the game did not start\n"); return 1; }
     std::printf("simulated %.1f game s in %.3f wall s (%lld frames), %d warnings, %d errors\n",
-                r["gameSeconds"].get<double>(), r["wallSeconds"].get<double>(),
-                static_cast<long long>(runtime.frames()), Debug::WarningCount(), Debug::ErrorCount());
-    return failed ? 1 : 0;
+                r.report["gameSeconds"].get<double>(), r.report["wallSeconds"].get<double>(),
+                static_cast<long long>(r.report["frames"].get<long long>()), Debug::WarningCount(), Debug::ErrorCount());
+    if (r.report.contains("bot"))
+        std::printf("bot %s: %lld purchases, money %d, %zu problem(s)\n", spec.bot.c_str(),
+                    static_cast<long long>(r.report.value("purchases", 0LL)), r.report.value("money", 0),
+                    r.report["botProblems"].size());
+    if (r.failed) return 1;
+    if (check) {
+        // A broken game loop shows as error lines, no sales, or a bot that could not get on.
+        bool bad = false;
+        if (Debug::ErrorCount() > 0) std::fprintf(stderr, "check: %d error line(s) in the log\n", Debug::ErrorCount()), bad = true;
+        if (r.report.value("purchases", 0LL) == 0) std::fprintf(stderr, "check: no customer bought anything\n"), bad = true;
+        if (r.report.contains("botProblems"))
+            for (auto& p : r.report["botProblems"]) std::fprintf(stderr, "check: %s\n", p.get<std::string>().c_str()), bad = true;
+        if (bad) return 3;
+        std::printf("check: passed\n");
+    }
+    return 0;
 }

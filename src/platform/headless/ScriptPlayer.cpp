@@ -68,6 +68,7 @@ ScriptPlayer::ScriptPlayer(Runtime& runtime, HeadlessBackend& backend, float fra
 void ScriptPlayer::Step() {
     runtime_.Frame(frame_);
     seconds_ += frame_;
+    if (onFrame) onFrame();
 }
 
 void ScriptPlayer::StepUntilIdle() {

@@ -26,6 +26,8 @@ public:
     // Steps one frame.
     void Step();
     std::function<void(const std::string& file)> onDump;
+    // Called after every frame it steps (the simulator's recorders watch the run this way).
+    std::function<void()> onFrame;
     double seconds() const { return seconds_; }
 
 private:

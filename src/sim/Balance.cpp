@@ -1,0 +1,167 @@
+#include "sim/Balance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "customers/CustomerStats.h"
+#include "customers/PopularityController.h"
+#include "economy/MoneyController.h"
+#include "floor/CreateGrid.h"
+#include "platform/Analytics.h"
+#include "platform/PlayerPrefs.h"
+#include "progression/AchievementsController.h"
+#include "progression/CreateTablesUI.h"
+
+void BalanceRecorder::Note(const std::string& milestone, double seconds) {
+    for (auto& m : milestones_)
+        if (m.first == milestone) return;
+    milestones_.emplace_back(milestone, seconds);
+}
+
+void BalanceRecorder::Frame(double seconds) {
+    auto* wallet = MoneyController::instance;
+    if (wallet) {
+        int64_t m = wallet->money;
+        if (lastMoney_ >= 0 && m > lastMoney_) earnedTotal_ += m - lastMoney_;
+        lastMoney_ = m;
+    }
+    const auto& stats = CustomerStats::run();
+    if (stats.purchases > 0) Note("first sale", seconds);
+    int shop = PlayerPrefs::GetInt("actualShop", 0);
+    if (shop > 0) Note("shop " + std::to_string(shop + 1), seconds);
+    if (auto* rec = dynamic_cast<RecordingAnalytics*>(Analytics::service())) {
+        for (; analyticsSeen_ < rec->events.size(); ++analyticsSeen_) {
+            const std::string& e = rec->events[analyticsSeen_].name;
+            const std::string prefix = "Unlocked achievement ";
+            if (e.rfind(prefix, 0) == 0) Note("achievement " + e.substr(prefix.size()), seconds);
+            else if (e == "Bronze Ad Watched") Note("first ad chest", seconds);
+            else if (e == "Tutorial Completed") Note("tutorial completed", seconds);
+        }
+    }
+    if (seconds + 1e-9 < nextSample_) return;
+    nextSample_ += sampleSeconds_;
+    Sample s;
+    s.minute = seconds / 60.0;
+    s.money = wallet ? wallet->money : PlayerPrefs::GetInt("Money", 0);
+    s.bitcoin = wallet ? wallet->bitcoin : PlayerPrefs::GetInt("Bitcoin", 0);
+    s.earnedPerMinute = static_cast<int64_t>(std::llround((earnedTotal_ - earnedAtLastSample_) * 60.0 / sampleSeconds_));
+    if (samples_.empty()) s.earnedPerMinute = 0;
+    earnedAtLastSample_ = earnedTotal_;
+    s.popularity = PopularityController::instance ? PopularityController::instance->totalPoints : 0;
+    s.unlocked = CreateTablesUI::instance ? CreateTablesUI::instance->GetUnlockedNum() : 0;
+    s.tables = CreateGrid::instance ? CreateGrid::instance->GetTablesCount() : 0;
+    s.shop = shop + 1;
+    s.purchases = stats.purchases;
+    s.achievements = AchievementsController::collected;
+    samples_.push_back(s);
+}
+
+nlohmann::ordered_json BalanceRecorder::ToJson() const {
+    nlohmann::ordered_json j;
+    nlohmann::ordered_json ms = nlohmann::ordered_json::object();
+    for (auto& [name, t] : milestones_) ms[name] = std::round(t * 10) / 10;
+    j["milestonesSeconds"] = ms;
+    j["earnedTotal"] = earnedTotal_;
+    auto& arr = j["samples"] = nlohmann::ordered_json::array();
+    for (auto& s : samples_)
+        arr.push_back({{"minute", std::round(s.minute * 100) / 100}, {"money", s.money}, {"bitcoin", s.bitcoin},
+                       {"earnedPerMinute", s.earnedPerMinute}, {"popularity", s.popularity},
+                       {"unlocked", s.unlocked}, {"tables", s.tables}, {"shop", s.shop},
+                       {"purchases", s.purchases}, {"achievements", s.achievements}});
+    return j;
+}
+
+namespace {
+std::string Esc(const std::string& s) {
+    std::string o;
+    for (char c : s) {
+        if (c == '<') o += "&lt;";
+        else if (c == '>') o += "&gt;";
+        else if (c == '&') o += "&amp;";
+        else if (c == '"') o += "&quot;";
+        else o += c;
+    }
+    return o;
+}
+std::string Num(double v) {
+    char b[32];
+    if (std::fabs(v) >= 1e6) std::snprintf(b, sizeof b, "%.1fM", v / 1e6);
+    else if (std::fabs(v) >= 1e4) std::snprintf(b, sizeof b, "%.0fk", v / 1e3);
+    else if (std::fabs(v - std::round(v)) < 1e-9) std::snprintf(b, sizeof b, "%.0f", v);
+    else std::snprintf(b, sizeof b, "%.2f", v);
+    return b;
+}
+// A round step near range/5.
+double NiceStep(double range) {
+    if (range <= 0) return 1;
+    double raw = range / 5, mag = std::pow(10.0, std::floor(std::log10(raw)));
+    double f = raw / mag;
+    return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * mag;
+}
+}  // namespace
+
+std::string SvgLineChart(const std::string& title, const std::string& xLabel, const std::string& yLabel,
+                         const std::vector<ChartSeries>& series) {
+    const double W = 760, H = 420, L = 80, R = 150, T = 40, B = 50;
+    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    bool any = false;
+    for (auto& s : series)
+        for (auto& [x, y] : s.points) {
+            if (!any) x0 = x1 = x, y0 = std::min(0.0, y), y1 = y, any = true;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    if (x1 <= x0) x1 = x0 + 1;
+    if (y1 <= y0) y1 = y0 + 1;
+    double ys = NiceStep(y1 - y0);
+    y1 = std::ceil(y1 / ys) * ys;
+    y0 = std::floor(y0 / ys) * ys;
+    auto px = [&](double x) { return L + (x - x0) / (x1 - x0) * (W - L - R); };
+    auto py = [&](double y) { return H - B - (y - y0) / (y1 - y0) * (H - T - B); };
+    static const char* colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b"};
+    std::string o;
+    char b[256];
+    std::snprintf(b, sizeof b,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" font-family=\"sans-serif\" "
+                  "font-size=\"12\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
+                  W, H);
+    o += b;
+    o += "<text x=\"" + Num(W / 2) + "\" y=\"22\" text-anchor=\"middle\" font-size=\"15\">" + Esc(title) + "</text>\n";
+    for (double y = y0; y <= y1 + ys * 0.01; y += ys) {
+        std::snprintf(b, sizeof b, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>\n", L, py(y), W - R,
+                      py(y));
+        o += b;
+        std::snprintf(b, sizeof b, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">%s</text>\n", L - 6, py(y) + 4,
+                      Num(y).c_str());
+        o += b;
+    }
+    double xs = NiceStep(x1 - x0);
+    for (double x = std::ceil(x0 / xs) * xs; x <= x1 + xs * 0.01; x += xs) {
+        std::snprintf(b, sizeof b, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", px(x), H - B + 18,
+                      Num(x).c_str());
+        o += b;
+    }
+    std::snprintf(b, sizeof b, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#444\"/>\n",
+                  L, T, W - L - R, H - T - B);
+    o += b;
+    o += "<text x=\"" + Num(L + (W - L - R) / 2) + "\" y=\"" + Num(H - 10) + "\" text-anchor=\"middle\">" + Esc(xLabel) +
+         "</text>\n";
+    o += "<text transform=\"translate(16," + Num(T + (H - T - B) / 2) + ") rotate(-90)\" text-anchor=\"middle\">" +
+         Esc(yLabel) + "</text>\n";
+    for (size_t i = 0; i < series.size(); ++i) {
+        const char* c = colours[i % 6];
+        std::string pts;
+        for (auto& [x, y] : series[i].points) {
+            std::snprintf(b, sizeof b, "%.1f,%.1f ", px(x), py(y));
+            pts += b;
+        }
+        o += std::string("<polyline fill=\"none\" stroke=\"") + c + "\" stroke-width=\"2\" points=\"" + pts + "\"/>\n";
+        std::snprintf(b, sizeof b, "<rect x=\"%.1f\" y=\"%.1f\" width=\"14\" height=\"3\" fill=\"%s\"/>\n", W - R + 12,
+                      T + 10 + 20.0 * i, c);
+        o += b;
+        std::snprintf(b, sizeof b, "<text x=\"%.1f\" y=\"%.1f\">", W - R + 32, T + 15 + 20.0 * i);
+        o += b + Esc(series[i].name) + "</text>\n";
+    }
+    o += "</svg>\n";
+    return o;
+}

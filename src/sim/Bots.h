@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+class HeadlessBackend;
+class ScriptPlayer;
+
+// What a bot may do: look at the scene (read-only) and press things the way a player does, with
+// taps and drags that go through the input backend. Every action steps game time.
+class BotHands {
+public:
+    BotHands(ScriptPlayer& player, HeadlessBackend& backend) : player_(player), backend_(backend) {}
+    // Taps the shown object at `path`; false when it is not on screen.
+    bool Tap(const std::string& path);
+    // Drags between two screen points.
+    void Drag(Vector2 from, Vector2 to);
+    void Wait(double seconds);
+    double seconds() const;
+    // Tells the run's recorder about a milestone the bot saw (e.g. a chest it opened).
+    std::function<void(const std::string&)> note;
+    int taps = 0;
+    int failedTaps = 0;
+
+private:
+    ScriptPlayer& player_;
+    HeadlessBackend& backend_;
+};
+
+class Bot {
+public:
+    virtual ~Bot() = default;
+    virtual const char* name() const = 0;
+    // Called between frames. The bot may act (which steps frames) or do nothing.
+    virtual void Think(BotHands& hands) = 0;
+    // The bot met something it could not get past (a stuck tutorial step, ...).
+    std::vector<std::string> problems;
+};
+
+// "tutorial", "idle", "casual" or "optimiser"; null for an unknown name.
+std::unique_ptr<Bot> MakeBot(const std::string& name, uint32_t seed);
+const std::vector<std::string>& BotNames();

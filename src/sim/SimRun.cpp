@@ -1,0 +1,132 @@
+#include "sim/SimRun.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "customers/CustomerStats.h"
+#include "customers/CustomersReport.h"
+#include "economy/MoneyController.h"
+#include "economy/SaleController.h"
+#include "floor/CreateGrid.h"
+#include "floor/Links.h"
+#include "platform/AdNetwork.h"
+#include "platform/Analytics.h"
+#include "platform/Http.h"
+#include "platform/Log.h"
+#include "platform/RemoteConfig.h"
+#include "platform/Runtime.h"
+#include "platform/SceneManager.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "progression/AchievementsController.h"
+#include "scene/Scenes.h"
+#include "services/AdsController.h"
+#include "services/LoopReport.h"
+#include "sim/Bots.h"
+#include "sim/SceneProbe.h"
+#include "ui/UIController.h"
+
+namespace {
+// Counters that live across scene loads belong to one run.
+void ResetRunState() {
+    SceneManager::ClearRegistry();
+    Links::ResetAll();
+    CustomerStats::Reset();
+    AchievementsController::collected = 0;
+    SaleController::salesStarted = 0;
+    AdsController::rewardedShown = 0;
+    AdsController::intersticialsRequested = 0;
+    AdsController::intersticialsShown = 0;
+    Debug::ResetCounts();
+}
+
+}  // namespace
+
+std::string FreshDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "shopfront-sim-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return "";
+    return tmpl;
+}
+
+RunResult RunGame(const RunSpec& spec) {
+    RunResult out;
+    ResetRunState();
+    RegisterGameScenes();
+    HeadlessBackend backend;
+    backend.useTouch = spec.touch;
+    RuntimeOptions options;
+    options.dataDir = spec.dataDir;
+    options.seed = spec.seed;
+    options.firstScene = spec.scene;
+    Runtime runtime(backend, options);
+    runtime.ads = std::make_unique<ScriptedAdNetwork>();
+    runtime.remoteConfig = std::make_unique<FakeRemoteConfig>();
+    runtime.analytics = std::make_unique<RecordingAnalytics>();
+    runtime.http = std::make_unique<FakeHttpClient>();
+    if (!runtime.Start()) return out;
+    out.started = true;
+
+    const float frame = 1.f / 60.f;
+    ScriptPlayer player(runtime, backend, frame);
+    BalanceRecorder& recorder = out.recorder;
+    std::unique_ptr<Bot> bot = spec.bot.empty() ? nullptr : MakeBot(spec.bot, spec.seed);
+    BotHands hands(player, backend);
+    hands.note = [&](const std::string& m) { recorder.Note(m, player.seconds()); };
+    // Every frame, whoever steps it, is seen by the recorder.
+    player.onFrame = [&] { recorder.Frame(player.seconds()); };
+    auto wallStart = std::chrono::steady_clock::now();
+    auto report = [&]() {
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        nlohmann::ordered_json r;
+        r["seed"] = runtime.seed();
+        r["gameSeconds"] = runtime.gameSeconds();
+        r["wallSeconds"] = wall;
+        r["frames"] = runtime.frames();
+        r["speedup"] = wall > 0 ? runtime.gameSeconds() / wall : 0.0;
+        r["warnings"] = Debug::WarningCount();
+        r["errors"] = Debug::ErrorCount();
+        r["dataDir"] = spec.dataDir;
+        AddCustomersReport(r);
+        AddLoopReport(r);
+        // The state of the floor and the wallet at the end of the run.
+        r["money"] = MoneyController::instance ? MoneyController::instance->money : 0;
+        r["bitcoin"] = MoneyController::instance ? MoneyController::instance->bitcoin : 0;
+        r["tablesOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetTablesCount() : 0;
+        r["decorationsOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetDecorationsCount() : 0;
+        r["windowState"] = UIController::instance ? UIStateName(UIController::instance->actualState) : "none";
+        if (bot) {
+            r["bot"] = bot->name();
+            r["botTaps"] = hands.taps;
+            r["botMissedTaps"] = hands.failedTaps;
+            r["botProblems"] = bot->problems;
+        }
+        return r;
+    };
+    auto writeReport = [&](const std::string& path) {
+        std::ofstream f(path);
+        f << report().dump(2) << "\n";
+        if (!f) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    };
+    player.onDump = writeReport;
+
+    for (auto& c : spec.commands)
+        if (!player.Run(c)) {
+            std::fprintf(stderr, "%s:%d: %s failed\n", spec.scriptPath.c_str(), c.line, c.verb.c_str());
+            ++out.failed;
+        }
+    const double end = player.seconds() + spec.minutes * 60.0;
+    while (player.seconds() + frame * 0.5 < end && !runtime.quitRequested()) {
+        if (bot) {
+            bot->Think(hands);
+            if (player.seconds() + frame * 0.5 >= end) break;
+        }
+        player.Step();
+    }
+    if (spec.buttons)
+        for (auto& p : SceneProbe::ShownButtons()) std::printf("%s\n", p.c_str());
+    if (!spec.reportPath.empty()) writeReport(spec.reportPath);
+    out.report = report();
+    return out;
+}
+

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless/ScriptPlayer.h"
+#include "sim/Balance.h"
+
+// One headless run of the game scene: a script, then a bot or nothing for some game minutes.
+struct RunSpec {
+    std::string dataDir;
+    uint32_t seed = 1;
+    double minutes = 0;
+    int scene = 1;
+    bool touch = false;
+    std::string scriptPath;
+    std::vector<ScriptPlayer::Command> commands;
+    std::string bot;
+    std::string reportPath;
+    bool buttons = false;  // print the buttons on screen at the end
+};
+
+struct RunResult {
+    nlohmann::ordered_json report;
+    BalanceRecorder recorder;
+    int failed = 0;  // script commands that failed
+    bool started = false;
+};
+
+// Runs the game as described; the run's counters are reset first, so runs can follow each other.
+RunResult RunGame(const RunSpec& spec);
+// A new empty folder under the system's temporary folder ("" when it cannot be made).
+std::string FreshDir();
