@@ -11,6 +11,7 @@
 #include "scene/GameContent.h"
 #include "scene/SceneBuilder.h"
 #include "scene/ShellBuilder.h"
+#include "scene/WorldBuilder.h"
 #include "ui/LevelLoader.h"
 
 void RegisterGameScenes() {
@@ -50,6 +51,7 @@ void BuildGameScene(Scene& scene) {
     cam->AddComponent<Camera>()->orthographicSize = 6.f;
     Build::Canvas(scene, "Canvas");
     BuildFloor(scene);
+    BuildWorld(scene);
     BuildCustomers(scene, GameContent());
     BuildEditMode(scene);
     BuildLoopScene(scene);
