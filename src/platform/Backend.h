@@ -13,6 +13,8 @@ public:
     virtual InputFrame PollInput() = 0;
     virtual void Render(Scene& scene) = 0;
     virtual IAudioDevice& audio() = 0;
+    // False for backends that never show a picture (the interface then lays out on demand).
+    virtual bool draws() const { return true; }
     // Real glyph metrics, or null to use the approximation.
     virtual const IFontMetrics* fontMetrics() { return nullptr; }
 };

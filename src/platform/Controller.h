@@ -15,7 +15,8 @@ public:
     Controller() = default;
     Controller(const Controller& other) : Behaviour<T, Base>(other) {}
     ~Controller() override {
-        if (instance == static_cast<T*>(this)) instance = nullptr;
+        // By now the T part is gone, so compare addresses rather than cast down.
+        if (static_cast<const void*>(instance) == static_cast<const void*>(this)) instance = nullptr;
     }
 
 protected:

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -187,13 +188,28 @@ public:
     bool awoken_ = false;
     bool started_ = false;
     uint64_t sequence_ = 0;
+    // Whether the class has its own Update / FixedUpdate; the scene calls only those that do.
+    bool hasUpdate_ = true;
+    bool hasFixedUpdate_ = true;
 };
 
 // Gives a component its copy operation: `class Foo : public Behaviour<Foo> { ... };`
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
 public:
+    Behaviour() { MarkHooks(); }
+    Behaviour(const Behaviour& o) : Base(o) { MarkHooks(); }
+    Behaviour& operator=(const Behaviour&) = default;
+
     std::unique_ptr<Component> CloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+
+private:
+    // A hook declared only by Component has the type "member of Component"; any class that
+    // declares its own has another type.
+    void MarkHooks() {
+        this->hasUpdate_ = !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
+        this->hasFixedUpdate_ = !std::is_same_v<decltype(&Derived::FixedUpdate), void (Component::*)()>;
     }
 };

@@ -59,6 +59,7 @@ bool Runtime::Start() {
     SaveSystem::SetStore(&saves_);
     Audio::SetDevice(&backend_.audio());
     Fonts::SetMetrics(backend_.fontMetrics());
+    events_.layoutEveryFrame = backend_.draws();
     Http::SetClient(http.get());
     Ads::SetNetwork(ads.get());
     RemoteSettings::SetConfig(remoteConfig.get());

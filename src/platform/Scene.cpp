@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Time.h"
+#include "platform/UI.h"
 
 Scene::Scene(int buildIndex, std::string name) : buildIndex_(buildIndex), name_(std::move(name)) {}
 
@@ -52,30 +53,52 @@ void Scene::Register(Component* c) {
     c->sequence_ = nextSequence_++;
     incoming_.push_back(c);
     if (auto* bc = dynamic_cast<BoxCollider*>(c)) colliders_.push_back(bc);
+    if (auto* cv = dynamic_cast<Canvas*>(c)) canvases_.push_back(cv);
 }
 
 void Scene::Unregister(Component* c) {
     if (tearingDown_) return;
     routines_.StopAll(c);
-    for (auto& p : components_)
-        if (p == c) p = nullptr;
-    for (auto& p : incoming_)
-        if (p == c) p = nullptr;
+    removedSinceMerge_ = true;
+    for (auto* list : {&components_, &incoming_, &unstarted_, &updaters_, &fixedUpdaters_})
+        for (auto& p : *list)
+            if (p == c) p = nullptr;
     if (auto* bc = dynamic_cast<BoxCollider*>(c))
         colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), bc), colliders_.end());
+    if (auto* cv = dynamic_cast<Canvas*>(c))
+        canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), cv), canvases_.end());
+}
+
+// Merges sorted `fresh` into sorted `list`, dropping removed entries; reuses `scratch`.
+static void MergeSorted(std::vector<Component*>& list, const std::vector<Component*>& fresh, std::vector<Component*>& scratch) {
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    if (fresh.empty()) return;
+    scratch.clear();
+    scratch.reserve(list.size() + fresh.size());
+    std::merge(list.begin(), list.end(), fresh.begin(), fresh.end(), std::back_inserter(scratch), Before);
+    list.swap(scratch);
 }
 
 void Scene::MergeIncoming() {
+    if (incoming_.empty() && !removedSinceMerge_) return;
+    removedSinceMerge_ = false;
     std::vector<Component*> fresh;
     fresh.swap(incoming_);
     fresh.erase(std::remove(fresh.begin(), fresh.end(), nullptr), fresh.end());
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    if (fresh.empty()) return;
     std::stable_sort(fresh.begin(), fresh.end(), Before);
-    std::vector<Component*> merged;
-    merged.reserve(components_.size() + fresh.size());
-    std::merge(components_.begin(), components_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), Before);
-    components_.swap(merged);
+    MergeSorted(components_, fresh, scratch_);
+    MergeSorted(unstarted_, fresh, scratch_);
+    std::vector<Component*> some;
+    for (Component* c : fresh)
+        if (c->hasUpdate_) some.push_back(c);
+    MergeSorted(updaters_, some, scratch_);
+    some.clear();
+    for (Component* c : fresh)
+        if (c->hasFixedUpdate_) some.push_back(c);
+    MergeSorted(fixedUpdaters_, some, scratch_);
+    fresh.clear();
+    incoming_.swap(fresh);  // keep the buffer
+    incoming_.clear();
 }
 
 void Scene::WakeComponent(Component* c) {
@@ -136,13 +159,18 @@ void Scene::Tick(float unscaledDelta) {
     Time::BeginFrame(unscaledDelta);
     MergeIncoming();
 
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    bool startedAny = false;
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        Component* c = unstarted_[i];
         if (c && c->awoken_ && !c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
+            startedAny = true;
             c->Start();
         }
     }
+    if (startedAny)
+        unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), [](Component* c) { return !c || c->started_; }),
+                         unstarted_.end());
 
     fixedAccumulator_ += Time::deltaTime();
     int steps = 0;
@@ -153,15 +181,15 @@ void Scene::Tick(float unscaledDelta) {
             break;
         }
         Time::SetFixedStep(true);
-        for (size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
+        for (size_t i = 0; i < fixedUpdaters_.size(); ++i) {
+            Component* c = fixedUpdaters_[i];
             if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         }
         Time::SetFixedStep(false);
     }
 
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    for (size_t i = 0; i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
     }
 

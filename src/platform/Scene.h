@@ -9,6 +9,7 @@
 #include "platform/Tween.h"
 
 class BoxCollider;
+class Canvas;
 class Camera;
 
 // A scene owns every object and component in it and drives their lifecycle hooks.
@@ -48,6 +49,8 @@ public:
     RoutineRunner& routines() { return routines_; }
     TweenRunner& tweens() { return tweens_; }
     const std::vector<BoxCollider*>& colliders() const { return colliders_; }
+    // Every canvas in the scene (active or not), in creation order.
+    const std::vector<Canvas*>& canvases() const { return canvases_; }
     Camera* mainCamera() const;
 
     int maxFixedStepsPerFrame = 8;
@@ -75,11 +78,18 @@ private:
     std::string name_;
     bool begun_ = false;
     bool tearingDown_ = false;
+    bool removedSinceMerge_ = false;
     float fixedAccumulator_ = 0;
     uint64_t nextSequence_ = 1;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;  // sorted by (ExecutionOrder, sequence)
     std::vector<Component*> incoming_;
+    // Same order, only those not started yet / with their own Update / FixedUpdate.
+    std::vector<Component*> unstarted_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> fixedUpdaters_;
+    std::vector<Component*> scratch_;
+    std::vector<Canvas*> canvases_;
     std::vector<BoxCollider*> colliders_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<std::unique_ptr<std::vector<Component*>>> activeScratch_;

@@ -348,13 +348,8 @@ static void CollectHits(GameObject* g, Vector2 screen, GameObject*& top) {
 static const std::vector<Canvas*>& Canvases(Scene& scene) {
     static std::vector<Canvas*> list;
     list.clear();
-    for (auto& r : scene.roots()) {
-        if (!r->activeSelf()) continue;
-        size_t from = list.size();
-        r->GetComponentsInChildren<Canvas>(list, false);
-        list.erase(std::remove_if(list.begin() + static_cast<long>(from), list.end(), [](Canvas* c) { return !c->enabled; }),
-                   list.end());
-    }
+    for (Canvas* c : scene.canvases())
+        if (c && c->enabled && c->gameObject->activeInHierarchy()) list.push_back(c);
     // Insertion sort: stable, and unlike std::stable_sort it needs no buffer.
     for (size_t i = 1; i < list.size(); ++i)
         for (size_t j = i; j > 0 && list[j - 1]->sortingOrder > list[j]->sortingOrder; --j) std::swap(list[j - 1], list[j]);
@@ -399,11 +394,19 @@ static Selectable* SelectableUp(GameObject* g) {
     return nullptr;
 }
 
+void EventSystem::LayoutAll(Scene& scene) {
+    for (Canvas* c : Canvases(scene)) c->Layout();
+}
+
 void EventSystem::Process(Scene& scene) {
     scene_ = &scene;
-    for (Canvas* c : Canvases(scene)) c->Layout();
-
     const InputFrame& f = Input::frame();
+    // Drawing needs the layout every frame; without a screen, only pointer activity does.
+    bool pointerActive = !f.touches.empty() || f.mouseDown[0] || f.mouseHeld[0] || f.mouseUp[0] || pointerDown_ ||
+                         pointerFinger_ >= 0 || f.scrollDelta.x != 0 || f.scrollDelta.y != 0;
+    if (layoutEveryFrame || pointerActive || laidOut_ != &scene) LayoutAll(scene);
+    laidOut_ = &scene;
+
     bool down = false, held = false, up = false;
     Vector2 pos;
     if (!f.touches.empty() || pointerFinger_ >= 0) {

@@ -260,6 +260,10 @@ class EventSystem {
 public:
     // Lays out all canvases, then handles this frame's pointer input (mouse or first touch).
     void Process(Scene& scene);
+    // Lays out every active canvas of the scene.
+    static void LayoutAll(Scene& scene);
+    // Headless runs lay out only on frames with pointer activity (nothing is drawn).
+    bool layoutEveryFrame = true;
     // True when the pointer (mouse, or the finger `fingerId`) is over an interface element that
     // takes hits. Valid for the current frame.
     static bool IsPointerOverGameObject(int fingerId = -1);
@@ -278,5 +282,6 @@ private:
     bool pointerDown_ = false;
     bool draggingScroll_ = false;
     int pointerFinger_ = -1;
+    Scene* laidOut_ = nullptr;
     static inline Scene* scene_ = nullptr;
 };

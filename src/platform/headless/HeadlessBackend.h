@@ -17,6 +17,7 @@ public:
     InputFrame PollInput() override;
     void Render(Scene&) override { ++rendered_; }
     IAudioDevice& audio() override { return audio_; }
+    bool draws() const override { return false; }
 
     // Scripted input, through the same path as a real pointer. With `useTouch` the pointer is a
     // finger (id 0); otherwise the left mouse button.

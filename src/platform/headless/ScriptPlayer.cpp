@@ -83,6 +83,7 @@ bool ScriptPlayer::PointOf(const std::string& path, float& x, float& y) {
         Debug::LogWarning("Script: no active object " + path);
         return false;
     }
+    EventSystem::LayoutAll(*scene);  // where things are now, not at the last pointer frame
     Vector2 p;
     if (!HeadlessBackend::ScreenPointOf(g, p)) {
         Debug::LogWarning("Script: no screen point for " + path);
