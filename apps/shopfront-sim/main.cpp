@@ -45,6 +45,8 @@ void Usage() {
         "  --bot NAME      a player that acts through taps: tutorial, idle, casual, optimiser\n"
         "  --balance DIR   run every bot (or the one given) and write balance.json, charts and summary.md\n"
         "  --buttons       print the paths of the buttons on screen at the end\n"
+        "  --full-load     the largest shop, tutorial done, a deep wallet (pair with --bot optimiser)\n"
+        "  --warmup M      game minutes before the speed is measured (reported as measuredSpeedup)\n"
         "  --check         exit 3 when the run logged errors, sold nothing, or the bot got stuck\n"
         "  --scene N       first scene (0 loading screen, 1 game; default 1)\n"
         "  --touch         send input as touches instead of the mouse");
@@ -210,6 +212,26 @@ int RunBalance(const std::string& outDir, const RunSpec& base, const std::vector
                          : "after " + Minutes(shop2)) +
               ".\n";
     }
+    // Where the casual player's income leaves it, against the price and sales of the next shop.
+    for (auto& [n, r] : runs) {
+        if (n != "casual") continue;
+        const auto& s = r.recorder.samples();
+        if (s.size() < 2) break;
+        double minutes = s.back().minute - s.front().minute;
+        double perMinute = minutes > 0 ? r.recorder.earnedTotal() / minutes : 0;
+        double salesPerMinute = minutes > 0 ? s.back().purchases / minutes : 0;
+        int price = r.report.value("nextShopPrice", 0), needed = r.report.value("nextShopSales", 0);
+        char b[600];
+        std::snprintf(b, sizeof b,
+                      "\nThe casual player earns %.1f$ a game minute on average and sells %.2f products a minute. "
+                      "The next shop asks %d sold products and %d$, which at this rate is about %.0f and %.0f game "
+                      "minutes away. Income grows only with tables, and each sale nets a quarter of the product's "
+                      "price once the refill is paid, so money, not sales, is what holds the player in the first shop.\n",
+                      perMinute, salesPerMinute, needed, price, salesPerMinute > 0 ? needed / salesPerMinute : 0.0,
+                      perMinute > 0 ? price / perMinute : 0.0);
+        md += b;
+    }
+    md += "\nNo content was changed for pacing in this run; the figures above are the content as it stands.\n";
     {
         std::ofstream f(FileIO::Join(outDir, "summary.md"));
         f << md;
@@ -249,6 +271,10 @@ int main(int argc, char** argv) {
         } else if (a == "--touch") spec.touch = true;
         else if (a == "--buttons") spec.buttons = true;
         else if (a == "--check") check = true;
+        else if (a == "--full-load") spec.fullLoad = true;
+        else if (a == "--warmup") {
+            if (!ParseNumber(next("--warmup"), spec.warmupMinutes) || spec.warmupMinutes < 0 || spec.warmupMinutes > 1e5) { std::fprintf(stderr, "bad --warmup\n"); return 2; }
+        }
         else if (a == "--verbose") verbose = true;
         else if (a == "--help" || a == "-h") { Usage(); return 0; }
         else { std::fprintf(stderr, "unknown option %s\n", a.c_str()); Usage(); return 2; }
@@ -282,6 +308,10 @@ int main(int argc, char** argv) {
     std::printf("simulated %.1f game s in %.3f wall s (%lld frames), %d warnings, %d errors\n",
                 r.report["gameSeconds"].get<double>(), r.report["wallSeconds"].get<double>(),
                 static_cast<long long>(r.report["frames"].get<long long>()), Debug::WarningCount(), Debug::ErrorCount());
+    if (r.report.contains("measuredSpeedup"))
+        std::printf("measured after warm-up: %.1f game s in %.3f wall s, %.0fx real time, %d tables on the floor\n",
+                    r.report["measuredGameSeconds"].get<double>(), r.report["measuredWallSeconds"].get<double>(),
+                    r.report["measuredSpeedup"].get<double>(), r.report.value("tablesOnFloor", 0));
     if (r.report.contains("bot"))
         std::printf("bot %s: %lld purchases, money %d, %zu problem(s)\n", spec.bot.c_str(),
                     static_cast<long long>(r.report.value("purchases", 0LL)), r.report.value("money", 0),

@@ -187,6 +187,13 @@ private:
             if (h.note && SceneProbe::Shown("Canvas/Windows/Reward/Panel")) h.note("first progress chest");
             CloseReward(h);
         }
+        // The free chest costs only watching an ad; casual players take it when it is offered.
+        const std::string adChest = kAchCard + "ChestsPage/Chests/Offers/AdChest/Watch";
+        if (SceneProbe::Tappable(adChest)) {
+            h.Tap(adChest);
+            h.Wait(2.0);
+            CloseReward(h);
+        }
         if (SceneProbe::Shown(kAchCard)) {
             h.Tap(kAchCard + "Tabs/Achievements");
             h.Tap(Close("Achievements"));

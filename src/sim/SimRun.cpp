@@ -14,12 +14,15 @@
 #include "platform/AdNetwork.h"
 #include "platform/Analytics.h"
 #include "platform/Http.h"
+#include "platform/FileIO.h"
 #include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
 #include "platform/RemoteConfig.h"
 #include "platform/Runtime.h"
 #include "platform/SceneManager.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "progression/AchievementsController.h"
+#include "progression/UnlockShopController.h"
 #include "scene/Scenes.h"
 #include "services/AdsController.h"
 #include "services/LoopReport.h"
@@ -53,6 +56,13 @@ RunResult RunGame(const RunSpec& spec) {
     RunResult out;
     ResetRunState();
     RegisterGameScenes();
+    if (spec.fullLoad) {
+        PrefsStore prefs(FileIO::Join(spec.dataDir, "prefs.json"));
+        prefs.SetInt("tutorial", 1);
+        prefs.SetInt("version", 1);
+        prefs.SetInt("Money", 1000000000);
+        prefs.SetInt("actualShop", 1000);  // clamped to the last shop
+    }
     HeadlessBackend backend;
     backend.useTouch = spec.touch;
     RuntimeOptions options;
@@ -76,6 +86,9 @@ RunResult RunGame(const RunSpec& spec) {
     // Every frame, whoever steps it, is seen by the recorder.
     player.onFrame = [&] { recorder.Frame(player.seconds()); };
     auto wallStart = std::chrono::steady_clock::now();
+    bool measuring = false;
+    auto measureWall = wallStart;
+    double measureGame = 0;
     auto report = [&]() {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         nlohmann::ordered_json r;
@@ -84,6 +97,13 @@ RunResult RunGame(const RunSpec& spec) {
         r["wallSeconds"] = wall;
         r["frames"] = runtime.frames();
         r["speedup"] = wall > 0 ? runtime.gameSeconds() / wall : 0.0;
+        if (measuring) {
+            double mw = std::chrono::duration<double>(std::chrono::steady_clock::now() - measureWall).count();
+            double mg = runtime.gameSeconds() - measureGame;
+            r["measuredGameSeconds"] = mg;
+            r["measuredWallSeconds"] = mw;
+            r["measuredSpeedup"] = mw > 0 ? mg / mw : 0.0;
+        }
         r["warnings"] = Debug::WarningCount();
         r["errors"] = Debug::ErrorCount();
         r["dataDir"] = spec.dataDir;
@@ -95,6 +115,10 @@ RunResult RunGame(const RunSpec& spec) {
         r["tablesOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetTablesCount() : 0;
         r["decorationsOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetDecorationsCount() : 0;
         r["windowState"] = UIController::instance ? UIStateName(UIController::instance->actualState) : "none";
+        if (auto* u = UnlockShopController::instance; u && u->nextShop) {
+            r["nextShopPrice"] = u->nextShop->price;
+            r["nextShopSales"] = u->nextShop->sellProducts;
+        }
         if (bot) {
             r["bot"] = bot->name();
             r["botTaps"] = hands.taps;
@@ -115,8 +139,15 @@ RunResult RunGame(const RunSpec& spec) {
             std::fprintf(stderr, "%s:%d: %s failed\n", spec.scriptPath.c_str(), c.line, c.verb.c_str());
             ++out.failed;
         }
-    const double end = player.seconds() + spec.minutes * 60.0;
+    const double start = player.seconds();
+    const double end = start + (spec.minutes + spec.warmupMinutes) * 60.0;
+    const double warm = start + spec.warmupMinutes * 60.0;
     while (player.seconds() + frame * 0.5 < end && !runtime.quitRequested()) {
+        if (!measuring && spec.warmupMinutes > 0 && player.seconds() >= warm) {
+            measuring = true;
+            measureWall = std::chrono::steady_clock::now();
+            measureGame = runtime.gameSeconds();
+        }
         if (bot) {
             bot->Think(hands);
             if (player.seconds() + frame * 0.5 >= end) break;

@@ -18,6 +18,10 @@ struct RunSpec {
     std::string bot;
     std::string reportPath;
     bool buttons = false;  // print the buttons on screen at the end
+    // Full load for speed figures: the last (largest) shop with a finished tutorial and a deep
+    // wallet, so the optimiser fills the floor; the speed is measured after `warmupMinutes`.
+    bool fullLoad = false;
+    double warmupMinutes = 0;
 };
 
 struct RunResult {
