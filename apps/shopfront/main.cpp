@@ -17,7 +17,10 @@
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Scenes.h"
 #include "services/InHouseAdNetwork.h"
+#include "platform/headless/ScriptPlayer.h"
+#include "platform/headless/ScriptedBackend.h"
 #include "services/QueuedAnalytics.h"
+#include "services/ServiceSettings.h"
 
 namespace {
 void Usage() {
@@ -30,8 +33,11 @@ void Usage() {
         "  --window WxH       the same in one option\n"
         "  --scene N          first scene (0 loading screen, 1 game; default 0)\n"
         "  --screenshot FILE  run --frames frames (default 60) of 1/60 s, save the window as PNG, quit\n"
+        "  --script FILE      play a player's script (tap PATH, drag, type, wait, frames, shot FILE)\n"
+        "                     at 1/60 s a frame, then quit; shot FILE saves the window as PNG\n"
         "  --fps              show the frame time\n"
         "  --software         use the software renderer");
+    std::fputs(ServiceSettingsUsage(), stdout);
 }
 
 bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
@@ -42,7 +48,9 @@ bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dataDir, screenshot;
+    std::string dataDir, screenshot, scriptPath;
+    ServiceSettings services = LoadServiceSettings(argc, argv);
+    std::vector<std::string> args(argv, argv + argc);
     long long seed = 0, width = 540, height = 960, frames = 60, scene = 0;
     bool fps = false, software = false;
     for (int i = 1; i < argc; ++i) {
@@ -61,7 +69,16 @@ int main(int argc, char** argv) {
                 std::exit(2);
             }
         };
+        if (int taken = services.ApplyOption(args, static_cast<size_t>(i)); taken != 0) {
+            if (taken < 0) {
+                std::fprintf(stderr, "%s needs a value\n", a.c_str());
+                return 2;
+            }
+            i += taken - 1;  // a service address or flag
+            continue;
+        }
         if (a == "--data-dir") dataDir = next();
+        else if (a == "--script") scriptPath = next();
         else if (a == "--seed") number(0, 4294967295LL, seed);
         else if (a == "--width") number(64, 16384, width);
         else if (a == "--height") number(64, 16384, height);
@@ -86,6 +103,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    ServiceSettings::SetCurrent(services);
     SdlBackendOptions bo;
     bo.width = static_cast<int>(width);
     bo.height = static_cast<int>(height);
@@ -111,13 +129,44 @@ int main(int argc, char** argv) {
     ro.dataDir = dataDir;
     ro.seed = static_cast<uint32_t>(seed);
     ro.firstScene = static_cast<int>(scene);
-    Runtime rt(backend, ro);
+    // A script's taps go in front of the window's own input.
+    ScriptedBackend scripted(backend);
+    IBackend& front = scriptPath.empty() ? static_cast<IBackend&>(backend) : scripted;
+    Runtime rt(front, ro);
     rt.http = std::make_unique<CurlHttpClient>();
     rt.ads = std::make_unique<InHouseAdNetwork>();
-    rt.remoteConfig = std::make_unique<FakeRemoteConfig>();
-    rt.analytics = std::make_unique<QueuedAnalytics>(QueuedAnalytics::Settings{FileIO::Join(dataDir, "analytics.jsonl"), "", 20, 6000});
+    rt.remoteConfig = MakeRemoteConfig(services, dataDir);
+    rt.analytics = std::make_unique<QueuedAnalytics>(
+        QueuedAnalytics::Settings{FileIO::Join(dataDir, "analytics.jsonl"), services.analyticsUrl, 20, 6000});
     rt.appHost = std::make_unique<DesktopApplicationHost>();
     if (!rt.Start()) return 1;
+    backend.showFrameTime = fps || services.showFps;
+
+    if (!scriptPath.empty()) {
+        std::string text;
+        if (!FileIO::ReadAll(scriptPath, text)) {
+            std::fprintf(stderr, "cannot read %s\n", scriptPath.c_str());
+            return 2;
+        }
+        std::vector<std::string> errors;
+        auto commands = ScriptPlayer::Parse(text, errors);
+        for (auto& e : errors) std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), e.c_str());
+        if (!errors.empty()) return 2;
+        ScriptPlayer player(rt, scripted, 1.f / 60.f);
+        int failed = 0;
+        player.onShot = [&](const std::string& file) {
+            backend.CaptureNextFrame();
+            player.Step();
+            if (backend.SaveLastFrame(file)) Debug::Log("Screenshot written: " + file);
+            else ++failed;
+        };
+        for (auto& c : commands)
+            if (!player.Run(c)) {
+                std::fprintf(stderr, "%s:%d: %s failed\n", scriptPath.c_str(), c.line, c.verb.c_str());
+                ++failed;
+            }
+        return failed ? 1 : 0;
+    }
 
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();

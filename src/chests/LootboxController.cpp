@@ -10,15 +10,10 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
+#include "progression/CreateDecorUI.h"
 #include "progression/CreateTablesUI.h"
 #include "services/AdsController.h"
 #include "ui/UIController.h"
-
-// The golden chest needs the decoration catalogue; without it the chest stays at its scene prices.
-#if __has_include("progression/CreateDecorUI.h")
-#include "progression/CreateDecorUI.h"
-#define SHOPFRONT_HAS_DECOR 1
-#endif
 
 namespace {
 std::string Format(std::string pattern, const std::vector<std::string>& args) {
@@ -94,20 +89,16 @@ void LootboxController::UnlockProgressBox() {
 void LootboxController::SetGoldenBoxPrice() {
     if (everythingUnlocked) everythingUnlocked->SetActive(false);
     if (canUnlock) canUnlock->SetActive(false);
-#ifdef SHOPFRONT_HAS_DECOR
     CreateDecorUI* decor = CreateDecorUI::instance;
     if (decor && decor->IsEverythingUnlocked()) {
         if (everythingUnlocked) everythingUnlocked->SetActive(true);
         return;
     }
-#endif
     if (canUnlock) canUnlock->SetActive(true);
-#ifdef SHOPFRONT_HAS_DECOR
     if (decor) {
         goldenMoney = decor->GetPrice();
         goldenBitcoin = decor->GetBtcPrice();
     }
-#endif
     if (goldenBoxMoneyText) goldenBoxMoneyText->text = std::to_string(goldenMoney) + "$";
     if (goldenBoxBitcoinText) goldenBoxBitcoinText->text = std::to_string(goldenBitcoin) + "<sprite name=\"btc\" color=#FFFFFF>";
 }
@@ -122,9 +113,7 @@ void LootboxController::GoldenBoxBitcoin() {
 
 void LootboxController::UnlockGoldenBox() {
     Decoration* d = nullptr;
-#ifdef SHOPFRONT_HAS_DECOR
     if (CreateDecorUI::instance) d = CreateDecorUI::instance->UnlockRandomDecor();
-#endif
     ShowCards({Loot(LootType::decor, d)}, false);
     if (UIController::instance) {
         UIController::instance->HideAchievementsUI();
@@ -132,9 +121,7 @@ void LootboxController::UnlockGoldenBox() {
     }
     SetChestVisuals(ChestType::gold);
     if (SaveController::instance) SaveController::instance->SaveUnlockedDecors();
-#ifdef SHOPFRONT_HAS_DECOR
     if (CreateDecorUI::instance) CreateDecorUI::instance->UpdateDecorationUI();
-#endif
     SetGoldenBoxPrice();
 }
 

@@ -33,8 +33,9 @@ Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, V
     GameObject* t = Build::Stretch(g, "Label", 12, 6, 12, 6);
     Text* text = Build::AddText(t, label, 42, Color::white());
     text->bold = true;
+    text->wrap = false;
     text->autoSize = true;
-    text->minSize = 28;
+    text->minSize = 26;
     if (labelOut) *labelOut = text;
     if (onClick) b->onClick.AddListener(std::move(onClick));
     return b;
@@ -57,7 +58,8 @@ ColorGradient ToGradient(const SceneSettings::Gradient& g) { return {g.from, g.t
 // The achievements window holds two pages: the achievement chain (built by its own part) and
 // the chests with the key box. Two tabs under the title switch between them.
 GameObject* MakeChestPage(GameObject* card) {
-    GameObject* achievementsPage = Build::Stretch(card, "AchievementsPage");
+    // The page starts below the tabs; its top-anchored rows move down with it.
+    GameObject* achievementsPage = Build::Stretch(card, "AchievementsPage", 0, 0, 0, 70);
     std::vector<GameObject*> move;
     for (auto& child : card->children())
         if (child.get() != achievementsPage && child->name != "Title" && child->name != "Close") move.push_back(child.get());
@@ -65,7 +67,7 @@ GameObject* MakeChestPage(GameObject* card) {
     GameObject* chestsPage = Build::Stretch(card, "ChestsPage");
     chestsPage->SetActive(false);
 
-    GameObject* tabs = Build::Rect(card, "Tabs", {0.5f, 1}, {0, -185}, {700, 90});
+    GameObject* tabs = Build::Rect(card, "Tabs", {0.5f, 1}, {0, -182}, {700, 84});
     Image* achTab = nullptr;
     Image* chestTab = nullptr;
     auto select = [achievementsPage, chestsPage](bool chests, Image* a, Image* c) {
@@ -74,8 +76,8 @@ GameObject* MakeChestPage(GameObject* card) {
         if (a) a->color = chests ? Color{0.75f, 0.78f, 0.85f, 1} : Color::white();
         if (c) c->color = chests ? Color::white() : Color{0.75f, 0.78f, 0.85f, 1};
     };
-    Button* a = AddButton(tabs, "Achievements", {0.25f, 0.5f}, {0, 0}, {330, 86}, "ui_button_blue", "Goals", nullptr);
-    Button* c = AddButton(tabs, "Chests", {0.75f, 0.5f}, {0, 0}, {330, 86}, "ui_button_blue", "Chests", nullptr);
+    Button* a = AddButton(tabs, "Achievements", {0.25f, 0.5f}, {0, 0}, {330, 80}, "ui_button_blue", "Goals", nullptr);
+    Button* c = AddButton(tabs, "Chests", {0.75f, 0.5f}, {0, 0}, {330, 80}, "ui_button_blue", "Chests", nullptr);
     achTab = a->gameObject->GetComponent<Image>();
     chestTab = c->gameObject->GetComponent<Image>();
     a->onClick.AddListener([select, achTab, chestTab] { select(false, achTab, chestTab); });
@@ -251,9 +253,9 @@ GameObject* BuildUnlockRow(GameObject* templates, float height) {
     b->popularityText->alignment = TextAnchor::MiddleLeft;
     GameObject* notBought = Build::Stretch(row, "NotBought");
     b->notBought = notBought;
-    AddButton(notBought, "BuyMoney", {0, 0}, {330, 60}, {220, 84}, "ui_button", "0$", nullptr, &b->price);
-    AddButton(notBought, "BuyBitcoin", {0, 0}, {570, 60}, {220, 84}, "ui_button_yellow", "0", nullptr, &b->btcPrice);
-    Button* ad = AddButton(notBought, "WatchAd", {0, 0}, {780, 60}, {150, 84}, "ui_button_purple", "", nullptr);
+    AddButton(notBought, "BuyMoney", {0, 0}, {320, 60}, {210, 84}, "ui_button", "0$", nullptr, &b->price);
+    AddButton(notBought, "BuyBitcoin", {0, 0}, {545, 60}, {210, 84}, "ui_button_yellow", "0", nullptr, &b->btcPrice);
+    Button* ad = AddButton(notBought, "WatchAd", {0, 0}, {740, 60}, {150, 84}, "ui_button_purple", "", nullptr);
     Build::AddImage(Build::Stretch(ad->gameObject, "Icon", 40, 12, 40, 12), "icon_ad")->raycastTarget = false;
     GameObject* bought = Build::Rect(row, "Bought", {0, 0}, {570, 60}, {460, 84});
     Build::AddText(bought, "Bought", 40, Color::FromHex(0x2E9E6B))->bold = true;

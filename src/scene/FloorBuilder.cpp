@@ -100,7 +100,12 @@ Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, V
     auto* b = g->AddComponent<Button>();
     if (!label.empty()) {
         GameObject* t = Build::Stretch(g, "Label", 10, 6, 10, 6);
-        Build::AddText(t, label, 44, Color::white())->bold = true;
+        Text* text = Build::AddText(t, label, 44, Color::white());
+        text->bold = true;
+        // One line that shrinks to fit rather than a word broken over two.
+        text->wrap = false;
+        text->autoSize = true;
+        text->minSize = 26;
     }
     if (onClick) b->onClick.AddListener(std::move(onClick));
     return b;

@@ -57,4 +57,17 @@ void BuildGameScene(Scene& scene) {
     BuildLoopScene(scene);
     BuildChests(scene);  // after the loop: it splits the achievements window into two pages
     BuildShell(scene);  // last: it fills the other parts' window shells and finds their buttons
+    KeepHudBelowWindows(scene);
+}
+
+void KeepHudBelowWindows(Scene& scene) {
+    GameObject* canvas = scene.Find("Canvas");
+    GameObject* windows = canvas ? canvas->Find("Windows") : nullptr;
+    if (!windows) return;
+    // Buttons that float over the shop floor must not float over an open window.
+    for (const char* name : {"SideButtons", "SaleBadge", "PopularityButton"})
+        if (GameObject* hud = canvas->Find(name)) {
+            int at = windows->transform().GetSiblingIndex();
+            if (hud->transform().GetSiblingIndex() > at) hud->transform().SetSiblingIndex(at);
+        }
 }

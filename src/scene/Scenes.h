@@ -6,3 +6,5 @@ class Scene;
 void RegisterGameScenes();
 void BuildLoadingScene(Scene& scene);
 void BuildGameScene(Scene& scene);
+// Floating buttons of the shop floor are drawn (and hit) below the windows.
+void KeepHudBelowWindows(Scene& scene);

@@ -39,6 +39,15 @@ public:
     // (collider centre when it has one) seen through the main camera.
     static bool ScreenPointOf(GameObject* object, Vector2& out);
 
+protected:
+    // Takes the next scripted frame, if any.
+    bool PopQueued(InputFrame& out) {
+        if (queue_.empty()) return false;
+        out = std::move(queue_.front());
+        queue_.pop_front();
+        return true;
+    }
+
 private:
     InputFrame Pointer(Vector2 pos, TouchPhase phase, bool down, bool held, bool up);
     std::deque<InputFrame> queue_;

@@ -44,7 +44,7 @@ std::vector<ScriptPlayer::Command> ScriptPlayer::Parse(const std::string& text, 
         std::string a;
         while (ls >> a) c.args.push_back(a);
         bool ok = false;
-        if (c.verb == "tap" || c.verb == "dump") ok = need(1);
+        if (c.verb == "tap" || c.verb == "dump" || c.verb == "shot") ok = need(1);
         else if (c.verb == "drag") ok = need(2);
         else if (c.verb == "wait" || c.verb == "frames") {
             ok = need(1);
@@ -136,6 +136,11 @@ bool ScriptPlayer::Run(const Command& c) {
     if (c.verb == "frames") {
         long n = std::lround(std::stod(c.args[0]));
         for (long i = 0; i < n; ++i) Step();
+        return true;
+    }
+    if (c.verb == "shot") {
+        if (onShot) onShot(c.args[0]);
+        else Debug::LogWarning("Script: no screen to take a picture of: " + c.args[0]);
         return true;
     }
     if (c.verb == "dump") {

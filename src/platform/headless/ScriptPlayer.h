@@ -7,7 +7,7 @@ class HeadlessBackend;
 class Runtime;
 
 // Replays a player's script, one command a line:
-//   tap PATH | drag PATH PATH | type PATH TEXT | wait SECONDS | frames N | dump FILE
+//   tap PATH | drag PATH PATH | type PATH TEXT | wait SECONDS | frames N | dump FILE | shot FILE
 // Blank lines and lines starting with '#' are skipped. Objects are named by their path, e.g.
 // Canvas/TopBar/ShopButton.
 class ScriptPlayer {
@@ -26,6 +26,8 @@ public:
     // Steps one frame.
     void Step();
     std::function<void(const std::string& file)> onDump;
+    // "shot FILE": a picture of the screen, where the program has one.
+    std::function<void(const std::string& file)> onShot;
     // Called after every frame it steps (the simulator's recorders watch the run this way).
     std::function<void()> onFrame;
     double seconds() const { return seconds_; }
