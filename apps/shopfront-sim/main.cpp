@@ -221,17 +221,36 @@ int RunBalance(const std::string& outDir, const RunSpec& base, const std::vector
         double perMinute = minutes > 0 ? r.recorder.earnedTotal() / minutes : 0;
         double salesPerMinute = minutes > 0 ? s.back().purchases / minutes : 0;
         int price = r.report.value("nextShopPrice", 0), needed = r.report.value("nextShopSales", 0);
-        char b[600];
+        double salesMinutes = salesPerMinute > 0 ? needed / salesPerMinute : 1e9;
+        double moneyMinutes = perMinute > 0 ? price / perMinute : 1e9;
+        char b[900];
         std::snprintf(b, sizeof b,
                       "\nThe casual player earns %.1f$ a game minute on average and sells %.2f products a minute. "
                       "The next shop asks %d sold products and %d$, which at this rate is about %.0f and %.0f game "
-                      "minutes away. Income grows only with tables, and each sale nets a quarter of the product's "
-                      "price once the refill is paid, so money, not sales, is what holds the player in the first shop.\n",
-                      perMinute, salesPerMinute, needed, price, salesPerMinute > 0 ? needed / salesPerMinute : 0.0,
-                      perMinute > 0 ? price / perMinute : 0.0);
+                      "minutes away, so %s is what holds the player in the first shop. Each sale nets only a quarter "
+                      "of the product's price once the refill is paid; sales grow only with customers, who come with "
+                      "popularity.\n",
+                      perMinute, salesPerMinute, needed, price, salesMinutes, moneyMinutes,
+                      salesMinutes > moneyMinutes ? "the count of sold products" : "money");
         md += b;
+        int64_t peak = 0;
+        double peakAt = 0;
+        for (auto& smp : s)
+            if (smp.popularity > peak) peak = smp.popularity, peakAt = smp.minute;
+        if (peak > 0 && s.back().popularity * 2 < peak) {
+            std::snprintf(b, sizeof b,
+                          "\nPopularity peaked at %lld points (minute %.0f) and ended at %lld while the unlocked tables "
+                          "and products rose to %lld: the product range counts the share of unlocked products on "
+                          "display, so every chest that unlocks something the player does not stock lowers it, and "
+                          "with it how often customers come.\n",
+                          static_cast<long long>(peak), peakAt, static_cast<long long>(s.back().popularity),
+                          static_cast<long long>(s.back().unlocked));
+            md += b;
+        }
     }
-    md += "\nNo content was changed for pacing in this run; the figures above are the content as it stands.\n";
+    md += "\nNo content was changed for pacing in this run; the figures above are the content as it stands. "
+          "The optimiser is greedy on spending (the dearest table it can afford, the first product, every chest), "
+          "a stand-in for a player chasing income.\n";
     {
         std::ofstream f(FileIO::Join(outDir, "summary.md"));
         f << md;
