@@ -183,6 +183,13 @@ int RunBalance(const std::string& outDir, const RunSpec& base, const std::vector
         return std::to_string(n ? sum / n : 0) + "$";
     });
     row("purchases by customers", [&](const RunResult& r) { return std::to_string(r.report.value("purchases", 0LL)); });
+    row("entered customers leaving without their wish", [&](const RunResult& r) {
+        long long in = r.report.value("customersEntered", 0LL), failed = r.report.value("failedWishes", 0LL);
+        return std::to_string(failed) + " of " + std::to_string(in);
+    });
+    row("free ad chests opened", [&](const RunResult& r) {
+        return std::to_string(r.report.contains("analyticsEvents") ? r.report["analyticsEvents"].value("Bronze Ad Watched", 0) : 0);
+    });
     row("tables on the floor", [&](const RunResult& r) { return std::to_string(last(r).tables); });
     row("popularity", [&](const RunResult& r) { return std::to_string(last(r).popularity); });
     row("unlocked tables and products", [&](const RunResult& r) { return std::to_string(last(r).unlocked); });
@@ -246,6 +253,14 @@ int RunBalance(const std::string& outDir, const RunSpec& base, const std::vector
                           static_cast<long long>(peak), peakAt, static_cast<long long>(s.back().popularity),
                           static_cast<long long>(s.back().unlocked));
             md += b;
+        }
+    }
+    for (auto& [n, r] : runs) {
+        long long in = r.report.value("customersEntered", 0LL), failed = r.report.value("failedWishes", 0LL);
+        if (in >= 20 && failed * 2 > in) {
+            md += "\n" + n + ": " + std::to_string(failed) + " of " + std::to_string(in) +
+                  " customers who entered left without their wish. Customers wish from every unlocked product, so a "
+                  "floor that shows few of them turns most visitors away; unlocks without tables to match cost sales.\n";
         }
     }
     md += "\nNo content was changed for pacing in this run; the figures above are the content as it stands. "

@@ -1,6 +1,7 @@
 #include "sim/Bots.h"
 
 #include <algorithm>
+#include <map>
 
 #include "chests/LootboxController.h"
 #include "content/Items.h"
@@ -8,7 +9,10 @@
 #include "economy/MoneyController.h"
 #include "floor/CreateGrid.h"
 #include "floor/EditGrid.h"
+#include "floor/EditSetProducts.h"
 #include "floor/Grid.h"
+#include "floor/ItemButton.h"
+#include "floor/TableComponnent.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -46,12 +50,13 @@ bool FreeCells() {
     return false;
 }
 
-// Unlocked table kinds whose shop row is on screen, cheapest first.
+// Unlocked table kinds whose buy button is on screen, cheapest first.
 std::vector<Table*> BuyableKinds() {
     std::vector<Table*> out;
     if (!CreateTablesUI::instance) return out;
     for (auto& t : CreateTablesUI::instance->tables)
-        if (!t.locked && t.table && SceneProbe::Find(kShopRows + t.table->assetName)) out.push_back(t.table);
+        if (!t.locked && t.table && SceneProbe::Shown(kShopRows + t.table->assetName + "/Unlocked/Buy"))
+            out.push_back(t.table);
     std::sort(out.begin(), out.end(), [](Table* a, Table* b) { return a->price < b->price; });
     return out;
 }
@@ -248,12 +253,39 @@ private:
                 return;
             }
             h.Wait(1.0);
-            h.Tap(kTablePage + "Products/Content/Product0");
-            h.Wait(0.3);
+            ChooseProduct(h);
             if (SceneProbe::Tappable(kTablePage + "AutoRefill")) h.Tap(kTablePage + "AutoRefill");
             h.Tap(kTablePage + "Refill");
             h.Wait(1.0);
             if (SceneProbe::Shown("Canvas/Windows/Edit/Panel")) h.Tap("Canvas/Windows/Edit/Panel/Close"), h.Wait(0.3);
+        }
+    }
+
+    // The product of the new table: the one on the carousel that the floor shows least, since
+    // customers wish for any unlocked product. A tap centres a button, the next tap chooses it.
+    void ChooseProduct(BotHands& h) {
+        std::map<const Items*, int> shown;
+        if (auto* grid = CreateGrid::instance)
+            for (int x = 0; x < grid->xSize; ++x)
+                for (int y = 0; y < grid->ySize; ++y)
+                    if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::table && c->table && c->table->item)
+                        ++shown[c->table->item];
+        std::string best = kTablePage + "Products/Content/Product0";
+        int fewest = 1 << 30;
+        for (int i = 0; i < 32; ++i) {
+            std::string path = kTablePage + "Products/Content/Product" + std::to_string(i);
+            GameObject* g = SceneProbe::Find(path);
+            if (!g) break;
+            auto* b = g->GetComponent<ItemButton>();
+            if (!g->activeInHierarchy() || !b || !b->item) continue;
+            int n = shown.count(b->item) ? shown[b->item] : 0;
+            if (n < fewest) fewest = n, best = path;
+        }
+        for (int i = 0; i < 3; ++i) {
+            TableComponnent* t = EditSetProducts::SelectedTable();
+            if (!t || t->item) break;
+            if (!h.Tap(best)) break;
+            h.Wait(0.6);
         }
     }
 
