@@ -57,6 +57,7 @@ void BuildGameScene(Scene& scene) {
     BuildLoopScene(scene);
     BuildChests(scene);  // after the loop: it splits the achievements window into two pages
     BuildShell(scene);  // last: it fills the other parts' window shells and finds their buttons
+    BuildBackButton(scene);
     KeepHudBelowWindows(scene);
 }
 

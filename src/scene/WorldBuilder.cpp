@@ -10,7 +10,10 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/UI.h"
 #include "scene/GameContent.h"
+#include "scene/SceneBuilder.h"
+#include "ui/BackButton.h"
 
 namespace {
 void TileRow(GameObject* parent, const char* name, SpriteRef sprite, float y, float fromX, float toX, int order) {
@@ -25,6 +28,30 @@ void TileRow(GameObject* parent, const char* name, SpriteRef sprite, float y, fl
     }
 }
 }  // namespace
+
+void BuildBackButton(Scene& scene) {
+    GameObject* canvas = scene.Find("Canvas");
+    if (!canvas) return;
+    auto* back = canvas->AddComponent<BackButton>();
+    GameObject* prompt = Build::Stretch(canvas, "QuitPrompt");
+    Build::AddImage(prompt, "", Color{0, 0, 0, 0.55f});
+    GameObject* card = Build::Rect(prompt, "Card", {0.5f, 0.5f}, {0, 0}, {820, 520});
+    Build::AddImage(card, "ui_panel", Color::white(), Image::Type::Sliced);
+    Text* q = Build::AddText(Build::Rect(card, "Question", {0.5f, 1}, {0, -130}, {720, 120}), "Quit Shopfront?", 64,
+                             Color::FromHex(0x1E2A3A));
+    q->bold = true;
+    auto button = [&](const char* name, float x, const char* sprite, const char* label, void (BackButton::*fn)()) {
+        GameObject* g = Build::Rect(card, name, {0.5f, 0}, {x, 120}, {300, 120});
+        Build::AddImage(g, sprite, Color::white(), Image::Type::Sliced);
+        Text* t = Build::AddText(Build::Stretch(g, "Label", 10, 6, 10, 6), label, 48, Color::white());
+        t->bold = true;
+        g->AddComponent<Button>()->onClick.AddListener([back, fn] { (back->*fn)(); });
+    };
+    button("Stay", -170, "ui_button", "Stay", &BackButton::CancelQuit);
+    button("Quit", 170, "ui_button_red", "Quit", &BackButton::ConfirmQuit);
+    prompt->SetActive(false);
+    back->quitPrompt = prompt;
+}
 
 void BuildWorld(Scene& scene) {
     ContentStore& content = GameContent();

@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/GameObject.h"
+
+// The phone's Back key (Escape on the desktop): closes the open window; with none open it asks
+// whether to quit, and a second Back while asking closes the question.
+class BackButton : public Behaviour<BackButton> {
+public:
+    GameObject* quitPrompt = nullptr;  // the "Quit Shopfront?" question, hidden until asked
+
+    void RemapReferences(const CloneMap& m) override { m.Remap(quitPrompt); }
+    void Update() override;
+    void Back();
+    void ConfirmQuit();
+    void CancelQuit();
+};
