@@ -259,8 +259,9 @@ int RunBalance(const std::string& outDir, const RunSpec& base, const std::vector
         long long in = r.report.value("customersEntered", 0LL), failed = r.report.value("failedWishes", 0LL);
         if (in >= 20 && failed * 2 > in) {
             md += "\n" + n + ": " + std::to_string(failed) + " of " + std::to_string(in) +
-                  " customers who entered left without their wish. Customers wish from every unlocked product, so a "
-                  "floor that shows few of them turns most visitors away; unlocks without tables to match cost sales.\n";
+                  " customers who entered left without their wish: the product was not on the floor or its table was "
+                  "empty. Customers wish from every unlocked product, so unlocks without tables to match, and tables "
+                  "left unfilled, turn most visitors away.\n";
         }
     }
     md += "\nNo content was changed for pacing in this run; the figures above are the content as it stands. "
