@@ -25,7 +25,7 @@ std::string SaveStore::PathOf(const std::string& id) const { return FileIO::Join
 
 bool SaveStore::Exists(const std::string& id) const {
     if (!ValidId(id)) return false;
-    if (written_.count(id)) return true;
+    if (known_.count(id)) return true;
     std::string path = PathOf(id);
     FileSystem& fs = writer().fs();
     return fs.Exists(path) || fs.Exists(DiskWriter::LastGoodOf(path));
@@ -55,7 +55,7 @@ bool SaveStore::Write(const std::string& id, const json& value) {
         return false;
     }
     ++writes_;
-    written_[id] = value;
+    known_[id] = value;
     return writer().Replace(PathOf(id), Encode(value), &CheckSaveFile);
 }
 
@@ -80,7 +80,7 @@ std::optional<SaveStore::json> SaveStore::ReadAccepting(const std::string& id, c
         Debug::LogError("Refusing to load a bad identifier: " + id);
         return std::nullopt;
     }
-    if (auto it = written_.find(id); it != written_.end()) {
+    if (auto it = known_.find(id); it != known_.end()) {
         if (it->second.is_null()) return std::nullopt;
         if (accept) {
             if (std::string why = accept(it->second); !why.empty()) {
@@ -90,7 +90,7 @@ std::optional<SaveStore::json> SaveStore::ReadAccepting(const std::string& id, c
         }
         return it->second;
     }
-    // Nothing written in this run, so the writer isn't touching these files.
+    // Not written or loaded in this run, so the writer isn't touching these files.
     DiskWriter& w = writer();
     FileSystem& fs = w.fs();
     std::string path = PathOf(id);
@@ -99,6 +99,7 @@ std::optional<SaveStore::json> SaveStore::ReadAccepting(const std::string& id, c
     std::string why;
     if (fs.Exists(path)) {
         if (LoadFile(path, accept, value, why)) {
+            known_[id] = value;
             if (value.is_null()) return std::nullopt;
             return value;
         }
@@ -117,6 +118,7 @@ std::optional<SaveStore::json> SaveStore::ReadAccepting(const std::string& id, c
     }
     if (LoadFile(lastGood, accept, value, why)) {
         Debug::LogWarning("Save entry " + id + " loaded from the last good copy");
+        known_[id] = value;
         if (value.is_null()) return std::nullopt;
         return value;
     }

@@ -15,8 +15,9 @@ class DiskWriter;
 //
 // Never losing a save:
 // - Writes go through a DiskWriter (atomic and durable; by default before Write returns, in the
-//   game on a worker thread). What was written is kept in memory, so a read always sees the
-//   latest write even while the disk is behind or failing.
+//   game on a worker thread). What was written or loaded is kept in memory, so a read always
+//   sees the latest write even while the disk is behind or failing. The store owns its files:
+//   changes made to them behind its back during a run aren't seen.
 // - The file being replaced is kept as "<id>.lastgood". Loading tries the file, then that copy,
 //   then the caller's default, with a log line at each step. A file that doesn't load (not JSON,
 //   nested absurdly deep, a number beyond 32 bits, or not the shape the caller asks for) is kept
@@ -43,16 +44,24 @@ public:
     // usable the default comes back and an error is logged.
     template <class T>
     T Load(const std::string& id, T defaultValue) const {
+        std::optional<T> out = TryLoad<T>(id);
+        return out ? std::move(*out) : std::move(defaultValue);
+    }
+    // The same, but none instead of a default, for callers that act differently when nothing
+    // usable was stored.
+    template <class T>
+    std::optional<T> TryLoad(const std::string& id) const {
         std::optional<T> out;
         ReadAccepting(id, [&](const json& v) -> std::string {
             try {
                 out = v.get<T>();
                 return "";
             } catch (const std::exception& e) {
+                out.reset();
                 return std::string("has the wrong shape (") + e.what() + ")";
             }
         });
-        return out ? std::move(*out) : std::move(defaultValue);
+        return out;
     }
     template <class T>
     bool Save(const std::string& id, const T& value) {
@@ -80,7 +89,7 @@ private:
     DiskWriter& writer() const;
     std::string dir_;
     DiskWriter* writer_ = nullptr;
-    std::map<std::string, json> written_;  // every value written in this run
+    mutable std::map<std::string, json> known_;  // every value written or loaded in this run
     int writes_ = 0;
 };
 

@@ -1,9 +1,27 @@
 #include "platform/Sprite.h"
 
+#include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
+
+namespace {
+// A number member as a float, or `fallback` (with a warning) when it isn't a finite float.
+float Number(const nlohmann::json& v, const std::string& sprite, const char* what, float fallback) {
+    if (v.is_number()) {
+        double d = v.get<double>();
+        if (std::isfinite(d) && std::fabs(d) <= FLT_MAX) return static_cast<float>(d);
+    }
+    Debug::LogWarning("Sprite " + sprite + " has a bad " + what + "; using " + std::to_string(fallback));
+    return fallback;
+}
+float Member(const nlohmann::json& e, const char* key, const std::string& sprite, float fallback) {
+    auto it = e.find(key);
+    return it == e.end() ? fallback : Number(*it, sprite, key, fallback);
+}
+}  // namespace
 
 bool SpriteRegistry::LoadManifest(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -11,9 +29,14 @@ bool SpriteRegistry::LoadManifest(const std::string& path) {
         Debug::LogError("Sprite manifest missing: " + path);
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LoadManifestText(text, path);
+}
+
+bool SpriteRegistry::LoadManifestText(const std::string& text, const std::string& source) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object()) {
-        Debug::LogError("Sprite manifest unreadable: " + path);
+        Debug::LogError("Sprite manifest unreadable: " + source);
         return false;
     }
     for (auto& [name, e] : doc["sprites"].items()) {
@@ -23,18 +46,23 @@ bool SpriteRegistry::LoadManifest(const std::string& path) {
         }
         Sprite s;
         s.name = name;
-        s.file = e.value("file", name + ".png");
-        s.region = {e.value("x", 0.f), e.value("y", 0.f), e.value("w", 0.f), e.value("h", 0.f)};
-        if (s.region.width <= 0 || s.region.height <= 0) {
+        s.file = name + ".png";
+        if (auto f = e.find("file"); f != e.end()) {
+            if (f->is_string()) s.file = f->get<std::string>();
+            else Debug::LogWarning("Sprite " + name + " has a bad file; using " + s.file);
+        }
+        s.region = {Member(e, "x", name, 0.f), Member(e, "y", name, 0.f), Member(e, "w", name, 0.f),
+                    Member(e, "h", name, 0.f)};
+        if (!(s.region.width > 0) || !(s.region.height > 0)) {
             Debug::LogWarning("Sprite has no size: " + name);
             continue;
         }
         if (auto p = e.find("pivot"); p != e.end() && p->is_array() && p->size() == 2)
-            s.pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
-        s.pixelsPerUnit = e.value("ppu", 100.f);
-        if (s.pixelsPerUnit <= 0) s.pixelsPerUnit = 100.f;
+            s.pivot = {Number((*p)[0], name, "pivot", 0.5f), Number((*p)[1], name, "pivot", 0.5f)};
+        s.pixelsPerUnit = Member(e, "ppu", name, 100.f);
+        if (!(s.pixelsPerUnit > 0)) s.pixelsPerUnit = 100.f;
         if (auto b = e.find("border"); b != e.end() && b->is_array() && b->size() == 4)
-            for (int i = 0; i < 4; ++i) s.border[i] = (*b)[i].get<float>();
+            for (size_t i = 0; i < 4; ++i) s.border[i] = Number((*b)[i], name, "border", 0.f);
         Add(std::move(s));
     }
     return true;

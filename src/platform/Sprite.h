@@ -27,6 +27,9 @@ public:
     // "pivot": [px, py], "ppu": .., "border": [l, b, r, t]}}}. Problems are logged; returns
     // false when the file can't be read at all.
     bool LoadManifest(const std::string& path);
+    // The same from the manifest's text; `source` names it in log lines. Entries with values of
+    // the wrong type or out of range are reported and repaired or skipped, never fatal.
+    bool LoadManifestText(const std::string& text, const std::string& source);
     // Adds or replaces one sprite (tests and generated content use this).
     SpriteRef Add(Sprite sprite);
     // Empty name gives none silently; an unknown name gives none and a warning.

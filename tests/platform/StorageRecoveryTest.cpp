@@ -89,6 +89,8 @@ TEST(StorageRecovery, EachStepOfTheFallbackIsLogged) {
     cap.Clear();
     EXPECT_EQ(disk.saves->Load<std::vector<int>>("decors", {9}), std::vector<int>{9});
     EXPECT_TRUE(cap.Contains("Save entry decors has no last good copy; using the default"));
+    EXPECT_FALSE(disk.saves->TryLoad<std::vector<int>>("decors").has_value());
+    EXPECT_EQ(disk.saves->TryLoad<std::vector<int>>("items"), (std::vector<int>{1, 2}));
 }
 
 TEST(StorageRecovery, WrongShapeForTheCallerCountsAsDamage) {
