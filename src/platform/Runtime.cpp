@@ -76,6 +76,8 @@ void Runtime::Frame(float unscaledDelta) {
     if (!started_) return;
     Input::SetFrame(backend_.PollInput());
     if (Input::frame().quitRequested) Application::Quit();
+    // A phone may end an app in the background without warning: get the saves to disk first.
+    if (Input::frame().backgrounded) diskWriter().Flush();
     if (ads) ads->Tick(unscaledDelta);
     MainThread::Drain();
     Scene* scene = SceneManager::active();
