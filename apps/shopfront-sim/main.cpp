@@ -64,7 +64,7 @@ std::string Minutes(double seconds) {
     return b;
 }
 
-int RunBalance(const std::string& outDir, const RunSpec& base, const std::vector<std::string>& bots) {
+int RunBalance(const std::string& outDir, const RunSettings& base, const std::vector<std::string>& bots) {
     if (!FileIO::MakeDirs(outDir)) {
         std::fprintf(stderr, "cannot create %s\n", outDir.c_str());
         return 1;
@@ -74,11 +74,11 @@ int RunBalance(const std::string& outDir, const RunSpec& base, const std::vector
     all["minutes"] = base.minutes;
     std::vector<std::pair<std::string, RunResult>> runs;
     for (auto& name : bots) {
-        RunSpec spec = base;
-        spec.bot = name;
-        spec.dataDir = FreshDir();
+        RunSettings run = base;
+        run.bot = name;
+        run.dataDir = FreshDir();
         auto wall = std::chrono::steady_clock::now();
-        RunResult r = RunGame(spec);
+        RunResult r = RunGame(run);
         double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
         if (!r.started) {
             std::fprintf(stderr, "bot %s: the game did not start\n", name.c_str());
@@ -92,7 +92,7 @@ int RunBalance(const std::string& outDir, const RunSpec& base, const std::vector
         j["balance"] = r.recorder.ToJson();
         all["bots"][name] = j;
         std::error_code ec;
-        std::filesystem::remove_all(spec.dataDir, ec);
+        std::filesystem::remove_all(run.dataDir, ec);
         runs.emplace_back(name, std::move(r));
     }
     {
@@ -277,7 +277,7 @@ int RunBalance(const std::string& outDir, const RunSpec& base, const std::vector
 }  // namespace
 
 int main(int argc, char** argv) {
-    RunSpec spec;
+    RunSettings run;
     std::string balanceDir;
     double minutes = -1, seed = 1, scene = 1;
     bool verbose = false, check = false;
@@ -290,55 +290,55 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--data-dir") spec.dataDir = next("--data-dir");
-        else if (a == "--report") spec.reportPath = next("--report");
-        else if (a == "--script") spec.scriptPath = next("--script");
+        if (a == "--data-dir") run.dataDir = next("--data-dir");
+        else if (a == "--report") run.reportPath = next("--report");
+        else if (a == "--script") run.scriptPath = next("--script");
         else if (a == "--balance") balanceDir = next("--balance");
         else if (a == "--bot") {
-            spec.bot = next("--bot");
-            if (!MakeBot(spec.bot, 1)) { std::fprintf(stderr, "unknown bot %s\n", spec.bot.c_str()); return 2; }
+            run.bot = next("--bot");
+            if (!MakeBot(run.bot, 1)) { std::fprintf(stderr, "unknown bot %s\n", run.bot.c_str()); return 2; }
         } else if (a == "--minutes") {
             if (!ParseNumber(next("--minutes"), minutes) || minutes < 0 || minutes > 1e6) { std::fprintf(stderr, "bad --minutes\n"); return 2; }
         } else if (a == "--seed") {
             if (!ParseNumber(next("--seed"), seed) || seed < 0 || seed > 4294967295.0) { std::fprintf(stderr, "bad --seed\n"); return 2; }
         } else if (a == "--scene") {
             if (!ParseNumber(next("--scene"), scene)) { std::fprintf(stderr, "bad --scene\n"); return 2; }
-        } else if (a == "--touch") spec.touch = true;
-        else if (a == "--buttons") spec.buttons = true;
+        } else if (a == "--touch") run.touch = true;
+        else if (a == "--buttons") run.buttons = true;
         else if (a == "--check") check = true;
-        else if (a == "--full-load") spec.fullLoad = true;
+        else if (a == "--full-load") run.fullLoad = true;
         else if (a == "--warmup") {
-            if (!ParseNumber(next("--warmup"), spec.warmupMinutes) || spec.warmupMinutes < 0 || spec.warmupMinutes > 1e5) { std::fprintf(stderr, "bad --warmup\n"); return 2; }
+            if (!ParseNumber(next("--warmup"), run.warmupMinutes) || run.warmupMinutes < 0 || run.warmupMinutes > 1e5) { std::fprintf(stderr, "bad --warmup\n"); return 2; }
         }
         else if (a == "--verbose") verbose = true;
         else if (a == "--help" || a == "-h") { Usage(); return 0; }
         else { std::fprintf(stderr, "unknown option %s\n", a.c_str()); Usage(); return 2; }
     }
-    spec.seed = static_cast<uint32_t>(seed);
-    spec.scene = static_cast<int>(scene);
+    run.seed = static_cast<uint32_t>(seed);
+    run.scene = static_cast<int>(scene);
     Debug::SetEcho(verbose);
 
     if (!balanceDir.empty()) {
-        spec.minutes = minutes < 0 ? 120 : minutes;
-        std::vector<std::string> bots = spec.bot.empty() ? BotNames() : std::vector<std::string>{spec.bot};
-        return RunBalance(balanceDir, spec, bots);
+        run.minutes = minutes < 0 ? 120 : minutes;
+        std::vector<std::string> bots = run.bot.empty() ? BotNames() : std::vector<std::string>{run.bot};
+        return RunBalance(balanceDir, run, bots);
     }
-    spec.minutes = minutes < 0 ? 0 : minutes;
+    run.minutes = minutes < 0 ? 0 : minutes;
 
-    if (spec.dataDir.empty()) {
-        spec.dataDir = FreshDir();
-        if (spec.dataDir.empty()) { std::perror("mkdtemp"); return 1; }
+    if (run.dataDir.empty()) {
+        run.dataDir = FreshDir();
+        if (run.dataDir.empty()) { std::perror("mkdtemp"); return 1; }
     }
-    if (!spec.scriptPath.empty()) {
+    if (!run.scriptPath.empty()) {
         std::string text;
-        if (!FileIO::ReadAll(spec.scriptPath, text)) { std::fprintf(stderr, "cannot read %s\n", spec.scriptPath.c_str()); return 2; }
+        if (!FileIO::ReadAll(run.scriptPath, text)) { std::fprintf(stderr, "cannot read %s\n", run.scriptPath.c_str()); return 2; }
         std::vector<std::string> errors;
-        spec.commands = ScriptPlayer::Parse(text, errors);
-        for (auto& e : errors) std::fprintf(stderr, "%s: %s\n", spec.scriptPath.c_str(), e.c_str());
+        run.commands = ScriptPlayer::Parse(text, errors);
+        for (auto& e : errors) std::fprintf(stderr, "%s: %s\n", run.scriptPath.c_str(), e.c_str());
         if (!errors.empty()) return 2;
     }
 
-    RunResult r = RunGame(spec);
+    RunResult r = RunGame(run);
     if (!r.started) { std::fprintf(stderr, "the game did not start\n"); return 1; }
     std::printf("simulated %.1f game s in %.3f wall s (%lld frames), %d warnings, %d errors\n",
                 r.report["gameSeconds"].get<double>(), r.report["wallSeconds"].get<double>(),
@@ -348,7 +348,7 @@ int main(int argc, char** argv) {
                     r.report["measuredGameSeconds"].get<double>(), r.report["measuredWallSeconds"].get<double>(),
                     r.report["measuredSpeedup"].get<double>(), r.report.value("tablesOnFloor", 0));
     if (r.report.contains("bot"))
-        std::printf("bot %s: %lld purchases, money %d, %zu problem(s)\n", spec.bot.c_str(),
+        std::printf("bot %s: %lld purchases, money %d, %zu problem(s)\n", run.bot.c_str(),
                     static_cast<long long>(r.report.value("purchases", 0LL)), r.report.value("money", 0),
                     r.report["botProblems"].size());
     if (r.failed) return 1;

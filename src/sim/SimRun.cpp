@@ -52,23 +52,23 @@ std::string FreshDir() {
     return tmpl;
 }
 
-RunResult RunGame(const RunSpec& spec) {
+RunResult RunGame(const RunSettings& run) {
     RunResult out;
     ResetRunState();
     RegisterGameScenes();
-    if (spec.fullLoad) {
-        PrefsStore prefs(FileIO::Join(spec.dataDir, "prefs.json"));
+    if (run.fullLoad) {
+        PrefsStore prefs(FileIO::Join(run.dataDir, "prefs.json"));
         prefs.SetInt("tutorial", 1);
         prefs.SetInt("version", 1);
         prefs.SetInt("Money", 1000000000);
         prefs.SetInt("actualShop", 1000);  // clamped to the last shop
     }
     HeadlessBackend backend;
-    backend.useTouch = spec.touch;
+    backend.useTouch = run.touch;
     RuntimeOptions options;
-    options.dataDir = spec.dataDir;
-    options.seed = spec.seed;
-    options.firstScene = spec.scene;
+    options.dataDir = run.dataDir;
+    options.seed = run.seed;
+    options.firstScene = run.scene;
     Runtime runtime(backend, options);
     runtime.ads = std::make_unique<ScriptedAdNetwork>();
     runtime.remoteConfig = std::make_unique<FakeRemoteConfig>();
@@ -80,7 +80,7 @@ RunResult RunGame(const RunSpec& spec) {
     const float frame = 1.f / 60.f;
     ScriptPlayer player(runtime, backend, frame);
     BalanceRecorder& recorder = out.recorder;
-    std::unique_ptr<Bot> bot = spec.bot.empty() ? nullptr : MakeBot(spec.bot, spec.seed);
+    std::unique_ptr<Bot> bot = run.bot.empty() ? nullptr : MakeBot(run.bot, run.seed);
     BotHands hands(player, backend);
     hands.note = [&](const std::string& m) { recorder.Note(m, player.seconds()); };
     // Every frame, whoever steps it, is seen by the recorder.
@@ -106,7 +106,7 @@ RunResult RunGame(const RunSpec& spec) {
         }
         r["warnings"] = Debug::WarningCount();
         r["errors"] = Debug::ErrorCount();
-        r["dataDir"] = spec.dataDir;
+        r["dataDir"] = run.dataDir;
         AddCustomersReport(r);
         AddLoopReport(r);
         // The state of the floor and the wallet at the end of the run.
@@ -134,16 +134,16 @@ RunResult RunGame(const RunSpec& spec) {
     };
     player.onDump = writeReport;
 
-    for (auto& c : spec.commands)
+    for (auto& c : run.commands)
         if (!player.Run(c)) {
-            std::fprintf(stderr, "%s:%d: %s failed\n", spec.scriptPath.c_str(), c.line, c.verb.c_str());
+            std::fprintf(stderr, "%s:%d: %s failed\n", run.scriptPath.c_str(), c.line, c.verb.c_str());
             ++out.failed;
         }
     const double start = player.seconds();
-    const double end = start + (spec.minutes + spec.warmupMinutes) * 60.0;
-    const double warm = start + spec.warmupMinutes * 60.0;
+    const double end = start + (run.minutes + run.warmupMinutes) * 60.0;
+    const double warm = start + run.warmupMinutes * 60.0;
     while (player.seconds() + frame * 0.5 < end && !runtime.quitRequested()) {
-        if (!measuring && spec.warmupMinutes > 0 && player.seconds() >= warm) {
+        if (!measuring && run.warmupMinutes > 0 && player.seconds() >= warm) {
             measuring = true;
             measureWall = std::chrono::steady_clock::now();
             measureGame = runtime.gameSeconds();
@@ -154,9 +154,9 @@ RunResult RunGame(const RunSpec& spec) {
         }
         player.Step();
     }
-    if (spec.buttons)
+    if (run.buttons)
         for (auto& p : SceneProbe::ShownButtons()) std::printf("%s\n", p.c_str());
-    if (!spec.reportPath.empty()) writeReport(spec.reportPath);
+    if (!run.reportPath.empty()) writeReport(run.reportPath);
     out.report = report();
     return out;
 }

@@ -7,7 +7,7 @@
 #include "sim/Balance.h"
 
 // One headless run of the game scene: a script, then a bot or nothing for some game minutes.
-struct RunSpec {
+struct RunSettings {
     std::string dataDir;
     uint32_t seed = 1;
     double minutes = 0;
@@ -32,6 +32,6 @@ struct RunResult {
 };
 
 // Runs the game as described; the run's counters are reset first, so runs can follow each other.
-RunResult RunGame(const RunSpec& spec);
+RunResult RunGame(const RunSettings& run);
 // A new empty folder under the system's temporary folder ("" when it cannot be made).
 std::string FreshDir();

@@ -9,15 +9,15 @@
 
 namespace {
 RunResult Play(const std::string& bot, uint32_t seed, double minutes) {
-    RunSpec spec;
-    spec.dataDir = FreshDir();
-    spec.seed = seed;
-    spec.minutes = minutes;
-    spec.bot = bot;
-    RunResult r = RunGame(spec);
+    RunSettings run;
+    run.dataDir = FreshDir();
+    run.seed = seed;
+    run.minutes = minutes;
+    run.bot = bot;
+    RunResult r = RunGame(run);
     SceneManager::ClearRegistry();
     std::error_code ec;
-    std::filesystem::remove_all(spec.dataDir, ec);
+    std::filesystem::remove_all(run.dataDir, ec);
     return r;
 }
 }  // namespace
