@@ -23,6 +23,10 @@
 
 namespace {
 
+using Build::Clip;
+using Build::Keys;
+using Build::Track;
+
 const Color kText = Color::FromHex(0x1E2A3A);
 const float kButtonSpacing = 190.f;
 
@@ -67,27 +71,6 @@ Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, V
     }
     if (onClick) b->onClick.AddListener(std::move(onClick));
     return b;
-}
-
-std::shared_ptr<AnimationClip> Clip(const std::string& name, float length) {
-    auto c = std::make_shared<AnimationClip>();
-    c->name = name;
-    c->length = length;
-    return c;
-}
-
-void Track(AnimationClip& c, const std::string& path, AnimProperty p, AnimationCurve curve) {
-    AnimTrack t;
-    t.path = path;
-    t.property = p;
-    t.curve = std::move(curve);
-    c.tracks.push_back(std::move(t));
-}
-
-AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys) {
-    std::vector<Keyframe> k;
-    for (auto& [t, v] : keys) k.push_back({t, v, 0, 0});
-    return AnimationCurve(k);
 }
 
 // "Show" and "Hide" on the dialog's root; "Panel" is what appears and takes hits.

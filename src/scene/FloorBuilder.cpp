@@ -27,29 +27,12 @@
 
 namespace {
 
+using Build::Clip;
+using Build::Keys;
+using Build::Track;
+
 const Color kDark = Color::FromHex(0x1E2A3A);
 const Color kText = Color::FromHex(0x1E2A3A);
-
-std::shared_ptr<AnimationClip> Clip(const std::string& name, float length) {
-    auto c = std::make_shared<AnimationClip>();
-    c->name = name;
-    c->length = length;
-    return c;
-}
-
-void Track(AnimationClip& c, const std::string& path, AnimProperty p, AnimationCurve curve) {
-    AnimTrack t;
-    t.path = path;
-    t.property = p;
-    t.curve = std::move(curve);
-    c.tracks.push_back(std::move(t));
-}
-
-AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys) {
-    std::vector<Keyframe> k;
-    for (auto& [t, v] : keys) k.push_back({t, v, 0, 0});
-    return AnimationCurve(k);
-}
 
 // A short pop of the whole object: the money and bitcoin labels' "Add" and "Substract".
 std::shared_ptr<AnimationClip> Pulse(const std::string& name, float peak) {

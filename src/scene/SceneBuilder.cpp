@@ -33,6 +33,27 @@ Text* AddText(GameObject* g, const std::string& text, float size, Color color, T
     return t;
 }
 
+std::shared_ptr<AnimationClip> Clip(const std::string& name, float length) {
+    auto c = std::make_shared<AnimationClip>();
+    c->name = name;
+    c->length = length;
+    return c;
+}
+
+void Track(AnimationClip& clip, const std::string& path, AnimProperty property, AnimationCurve curve) {
+    AnimTrack t;
+    t.path = path;
+    t.property = property;
+    t.curve = std::move(curve);
+    clip.tracks.push_back(std::move(t));
+}
+
+AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys) {
+    std::vector<Keyframe> k;
+    for (auto& [t, v] : keys) k.push_back({t, v, 0, 0});
+    return AnimationCurve(k);
+}
+
 GameObject* Canvas(Scene& scene, const std::string& name, int sortingOrder) {
     GameObject* g = scene.CreateObject(name);
     g->AddComponent<RectTransform>();

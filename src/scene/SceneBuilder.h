@@ -1,5 +1,10 @@
 #pragma once
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
+
+#include "platform/Animator.h"
 
 #include "platform/Math.h"
 #include "platform/UI.h"
@@ -17,6 +22,10 @@ GameObject* Stretch(GameObject* parent, const std::string& name, float l = 0, fl
 Image* AddImage(GameObject* g, const std::string& sprite, Color color = Color::white(), Image::Type type = Image::Type::Simple);
 Text* AddText(GameObject* g, const std::string& text, float size, Color color = Color::white(),
               TextAnchor align = TextAnchor::MiddleCenter);
+// Animation clips written in code: a named clip of a length, a track on it, flat-tangent keys.
+std::shared_ptr<AnimationClip> Clip(const std::string& name, float length);
+void Track(AnimationClip& clip, const std::string& path, AnimProperty property, AnimationCurve curve);
+AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys);
 // A root canvas with the reference resolution.
 GameObject* Canvas(Scene& scene, const std::string& name, int sortingOrder = 0);
 }  // namespace Build
