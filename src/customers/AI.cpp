@@ -20,19 +20,9 @@
 #include "floor/TableComponnent.h"
 #include "progression/CreateTablesUI.h"
 
-// Parts that come later are used once they exist; until then customers do without them.
-#if __has_include("economy/SaleController.h")
 #include "economy/SaleController.h"
-#define SHOPFRONT_HAS_SALES 1
-#endif
-#if __has_include("ui/MusicController.h")
 #include "ui/MusicController.h"
-#define SHOPFRONT_HAS_MUSIC 1
-#endif
-#if __has_include("floor/EditSetProducts.h")
 #include "floor/EditSetProducts.h"
-#define SHOPFRONT_HAS_STOCKING_PANEL 1
-#endif
 
 namespace {
 // Two points count as the same place when closer than this.
@@ -268,15 +258,11 @@ void AI::WantRandomItem() {
         float u = Random::value();
         Items* pick = nullptr;
         bool fromSale = false;
-#ifdef SHOPFRONT_HAS_SALES
         if (u > 0.5f && SaleController::instance && !SaleController::instance->itemsInSale.empty()) {
             auto& sale = SaleController::instance->itemsInSale;
             pick = sale[Random::Range(0, static_cast<int32_t>(sale.size()))].item;
             fromSale = true;
         }
-#else
-        (void)u;
-#endif
         if (!fromSale) {
             pick = RandomUnlockedItem();
             if (!pick) {
@@ -440,9 +426,7 @@ void AI::PlayedBuyingAnimation() {
     ++CustomerStats::run().purchases;
     if (boughtItems == 1) ++CustomerStats::run().secondPurchases;
     ShowBubbleCorrect(IconOf(wantedItem));
-#ifdef SHOPFRONT_HAS_STOCKING_PANEL
     if (EditSetProducts::instance) EditSetProducts::instance->SetRefill();
-#endif
     float u = Random::value();
     int32_t chance = PopularityController::instance ? PopularityController::instance->buyingMultipleItemsChance : 0;
     if (u < static_cast<float>(chance) / 100.f && !TutorialRunning() && boughtItems == 0) {
@@ -504,25 +488,19 @@ void AI::ShowBubble(SpriteRef img) {
 void AI::ShowBubbleCorrect(SpriteRef img) {
     SetMarkers(true, false, false);
     FireBubble(img, "Show");
-#ifdef SHOPFRONT_HAS_MUSIC
     if (MusicController::instance) MusicController::instance->PlayHumanGood();
-#endif
 }
 
 void AI::ShowBubbleWrong(SpriteRef img) {
     SetMarkers(false, true, false);
     FireBubble(img, "Show");
-#ifdef SHOPFRONT_HAS_MUSIC
     if (MusicController::instance) MusicController::instance->PlayHumanBad();
-#endif
 }
 
 void AI::ShowBubbleQuestionMark(SpriteRef img) {
     SetMarkers(false, false, true);
     FireBubble(img, "Show");
-#ifdef SHOPFRONT_HAS_MUSIC
     if (MusicController::instance) MusicController::instance->PlayHumanBad();
-#endif
 }
 
 void AI::HideBubble() {

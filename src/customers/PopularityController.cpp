@@ -10,10 +10,7 @@
 
 #include "floor/CreateGrid.h"
 #include "progression/CreateTablesUI.h"
-#if __has_include("progression/UnlockController.h")
 #include "progression/UnlockController.h"
-#define SHOPFRONT_HAS_UNLOCKABLES 1
-#endif
 
 namespace {
 void Write(Text* text, const std::string& value) {
@@ -35,9 +32,7 @@ int32_t PopularityController::Sortiment(int32_t productsOnDisplay, int32_t unloc
 
 void PopularityController::SetPularityPoints() {
     advertismentPoints = 0;
-#ifdef SHOPFRONT_HAS_UNLOCKABLES
     if (UnlockController::instance) advertismentPoints = UnlockController::instance->GetPopularity();
-#endif
     int32_t onDisplay = 0;
     numberOfTables = 0;
     decorationPoints = 0;

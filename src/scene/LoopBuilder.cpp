@@ -23,11 +23,8 @@
 #include "services/AdsInitializer.h"
 #include "ui/UIController.h"
 
-#if __has_include("scene/GameContent.h")
 #include "content/ContentStore.h"
 #include "scene/GameContent.h"
-#define SHOPFRONT_LOOP_HAS_CONTENT 1
-#endif
 
 namespace {
 const Color kInk = Color::FromHex(0x2B3440);
@@ -336,11 +333,9 @@ void BuildAchievements(Scene& scene, GameObject* controllers) {
     AddLabel(nothing, "Text", {0.5f, 1}, {0, -500}, {760, 300}, "Every achievement is done. Great selling!", 50);
     nothing->SetActive(false);
     ach->contentNothing = nothing;
-#ifdef SHOPFRONT_LOOP_HAS_CONTENT
     ContentStore& content = GameContent();
     ach->achievements = content.achievements();
     ach->noAchievement = content.noAchievement();
-#endif
 }
 
 void BuildDecorations(Scene& scene, GameObject* controllers, GameObject* templates) {
@@ -373,11 +368,9 @@ void BuildDecorations(Scene& scene, GameObject* controllers, GameObject* templat
     b->chestButton = AddButton(locked, "GoToChest", {0.5f, 0}, {250, 75}, {240, 110}, "ui_button_blue", "Chests", nullptr);
     locked->SetActive(false);
     decor->UIprefab = row;
-#ifdef SHOPFRONT_LOOP_HAS_CONTENT
     ContentStore& store = GameContent();
     for (Decoration* d : store.decorations()) decor->decorations.push_back({d, store.StartsLocked(d)});
     decor->decorsToFill = store.decorations();
-#endif
 }
 }  // namespace
 

@@ -327,11 +327,16 @@ void SdlBackend::Render(Scene& scene) {
 
     if (showFrameTime && fonts_.ready()) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.1f ms  %d calls", frameTime_ * 1000.f, renderer2d_->drawCalls());
+        // The game's own readout shows the frame time at the top; this one adds what the
+        // renderer did, down at the bottom so the two never cover each other.
+        std::snprintf(buf, sizeof buf, "%d draw calls  %.1f ms CPU", renderer2d_->drawCalls(), frameTime_ * 1000.f);
         int px = std::max(12, Screen::height / 60);
         if (SDL_Surface* s = fonts_.Render(buf, px, false)) {
             if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s)) {
-                SDL_Rect bg{4, 4, s->w + 8, s->h + 4}, dst{8, 6, s->w, s->h};
+                int outW = 0, outH = 0;
+                SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+                int top = std::max(4, outH - s->h - 8);
+                SDL_Rect bg{4, top, s->w + 8, s->h + 4}, dst{8, top + 2, s->w, s->h};
                 SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 160);
                 SDL_RenderFillRect(renderer_, &bg);
                 SDL_SetTextureColorMod(t, 255, 255, 120);
