@@ -419,6 +419,17 @@ TextSettings TextSettings::From(const Text& t, const Rect& box) {
     s.wrap = t.wrap;
     s.autoSize = t.autoSize;
     s.minSize = t.minSize;
+    const float g = Text::globalScale;
+    if (g > 1.f) {
+        // Bigger, but still inside the box the layout gave it.
+        s.fontSize = t.fontSize * g;
+        s.minSize = t.autoSize ? std::min(t.minSize, t.fontSize) : t.fontSize;
+        s.autoSize = true;
+    } else if (g > 0.f && g < 1.f) {
+        auto shrink = [&](float size) { return std::max(size * g, std::min(size, Text::scaleFloor)); };
+        s.fontSize = shrink(t.fontSize);
+        s.minSize = std::min(shrink(t.minSize), s.fontSize);
+    }
     s.bold = t.bold;
     s.lineSpacing = t.lineSpacing;
     s.color = t.color;

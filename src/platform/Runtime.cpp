@@ -78,6 +78,11 @@ void Runtime::Frame(float unscaledDelta) {
     if (Input::frame().quitRequested) Application::Quit();
     // A phone may end an app in the background without warning: get the saves to disk first.
     if (Input::frame().backgrounded) diskWriter().Flush();
+    if (Input::frame().backgrounded != Input::frame().foregrounded) {
+        background_ = Input::frame().backgrounded;
+        if (IAudioDevice* audio = Audio::device()) audio->PauseAll(background_);
+    }
+    if (background_) return;
     if (ads) ads->Tick(unscaledDelta);
     MainThread::Drain();
     Scene* scene = SceneManager::active();

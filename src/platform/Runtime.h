@@ -51,6 +51,9 @@ public:
     uint32_t seed() const { return seed_; }
     int64_t frames() const { return frames_; }
     double gameSeconds() const { return gameSeconds_; }
+    // Between a frame that reports the app going to the background and one that reports its
+    // return, the scene is not run (game time stands still) and the sound is paused.
+    bool inBackground() const { return background_; }
 
     // Default folders.
     static std::string DefaultAssetsDir();
@@ -66,4 +69,5 @@ private:
     int64_t frames_ = 0;
     double gameSeconds_ = 0;
     bool started_ = false;
+    bool background_ = false;
 };

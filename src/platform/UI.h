@@ -121,6 +121,12 @@ public:
     bool bold = false;
     float lineSpacing = 1.f;
     Color outlineColor = Color::clear();  // drawn behind the glyphs when its alpha > 0
+
+    // The player's text size, applied to every Text when it is laid out. Above 1 a text grows
+    // but shrinks back to fit its box (never below its normal size); below 1 it shrinks, though
+    // not under `scaleFloor` (canvas units) unless it was already smaller.
+    static inline float globalScale = 1.f;
+    static inline float scaleFloor = 0.f;
 };
 
 // Anything the player can press. `interactable` off greys it and ignores presses.

@@ -35,8 +35,9 @@ Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, V
     text->bold = true;
     text->wrap = false;
     text->autoSize = true;
-    text->minSize = 26;
+    text->minSize = 36;  // 12 sp
     if (labelOut) *labelOut = text;
+    Build::HitPad(g);  // a finger needs 50 dp, whatever the button looks like
     if (onClick) b->onClick.AddListener(std::move(onClick));
     return b;
 }

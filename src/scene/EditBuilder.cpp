@@ -68,7 +68,9 @@ Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, V
         *label = Build::AddText(t, "-", 36, Color::white());
         (*label)->bold = true;
         (*label)->autoSize = true;
+        (*label)->minSize = 36;  // 12 sp
     }
+    Build::HitPad(g);  // a finger needs 50 dp, whatever the button looks like
     if (onClick) b->onClick.AddListener(std::move(onClick));
     return b;
 }

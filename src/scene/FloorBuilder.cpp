@@ -88,8 +88,9 @@ Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, V
         // One line that shrinks to fit rather than a word broken over two.
         text->wrap = false;
         text->autoSize = true;
-        text->minSize = 26;
+        text->minSize = 36;  // 12 sp
     }
+    Build::HitPad(g);  // a finger needs 50 dp, whatever the button looks like
     if (onClick) b->onClick.AddListener(std::move(onClick));
     return b;
 }
@@ -248,8 +249,10 @@ GameObject* BuildRowTemplate(GameObject* parent, const SceneSettings& s) {
     GameObject* name = Build::Rect(row, "Name", {0, 1}, {370, -45}, {400, 70}, {0.5f, 0.5f});
     b->tableText = Build::AddText(name, "", 44, kText, TextAnchor::MiddleLeft);
     b->tableText->bold = true;
+    b->tableText->autoSize = true;  // long names shrink onto one line
+    b->tableText->minSize = 36;
     GameObject* price = Build::Rect(row, "Price", {0, 0}, {110, 40}, {200, 60});
-    b->price = Build::AddText(price, "", 40, Color::FromHex(0x118A3E));
+    b->price = Build::AddText(price, "", 40, Color::FromHex(0x0A5A28));
     b->price->bold = true;
     GameObject* products = Build::Rect(row, "Products", {0, 0.5f}, {370, -5}, {400, 90});
     for (int i = 0; i < 4; ++i) {
@@ -419,7 +422,8 @@ void BuildFloor(Scene& scene) {
     ui->NewHouse = BuildWindow(windows, "NewHouse", "Next shop", [] { if (UI()) UI()->HideNewHouseUI(); }, false, true);
     ui->Achievements = BuildWindow(windows, "Achievements", "Achievements",
                                    [] { if (UI()) UI()->HideAchievementsUI(); }, true);
-    ui->Settings = BuildWindow(windows, "Settings", "Settings", [] { if (UI()) UI()->HideSettingsUI(); });
+    ui->Settings = BuildWindow(windows, "Settings", "Settings", [] { if (UI()) UI()->HideSettingsUI(); }, false, false,
+                               {960, 1560});
     ui->AdMoney = BuildWindow(windows, "AdMoney", "Free money", [] { if (UI()) UI()->HideAdMoneyUI(); }, false, false,
                               {900, 900});
     AddButton(ui->AdMoney->Find("Panel/Card"), "Watch", {0.5f, 0}, {0, 150}, {520, 130}, "ui_button", "Watch for 125$",

@@ -43,7 +43,9 @@ Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, V
     Text* text = Build::AddText(t, label, 44, Color::white());
     text->bold = true;
     text->autoSize = true;
+    text->minSize = 36;  // 12 sp
     if (labelOut) *labelOut = text;
+    Build::HitPad(g);  // a finger needs 50 dp, whatever the button looks like
     if (onClick) b->onClick.AddListener(std::move(onClick));
     return b;
 }

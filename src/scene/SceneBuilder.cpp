@@ -1,5 +1,7 @@
 #include "scene/SceneBuilder.h"
 
+#include <algorithm>
+
 #include "platform/Assets.h"
 #include "platform/Scene.h"
 
@@ -52,6 +54,16 @@ AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys) {
     std::vector<Keyframe> k;
     for (auto& [t, v] : keys) k.push_back({t, v, 0, 0});
     return AnimationCurve(k);
+}
+
+void HitPad(GameObject* g, Vector2 minimum) {
+    auto* rt = g->GetComponent<RectTransform>();
+    if (!rt) return;
+    float padX = std::max(0.f, (minimum.x - rt->sizeDelta.x) / 2);
+    float padY = std::max(0.f, (minimum.y - rt->sizeDelta.y) / 2);
+    if (padX == 0 && padY == 0) return;
+    GameObject* pad = Stretch(g, "HitArea", -padX, -padY, -padX, -padY);
+    AddImage(pad, "", Color::clear());
 }
 
 GameObject* Canvas(Scene& scene, const std::string& name, int sortingOrder) {

@@ -26,6 +26,9 @@ Text* AddText(GameObject* g, const std::string& text, float size, Color color = 
 std::shared_ptr<AnimationClip> Clip(const std::string& name, float length);
 void Track(AnimationClip& clip, const std::string& path, AnimProperty property, AnimationCurve curve);
 AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys);
+// Makes a small control easier to hit: a clear child around it, at least `minimum` big (canvas
+// units), that takes its taps. 150 units is 50 dp on a phone (3 units per dp).
+void HitPad(GameObject* g, Vector2 minimum = {150, 150});
 // A root canvas with the reference resolution.
 GameObject* Canvas(Scene& scene, const std::string& name, int sortingOrder = 0);
 }  // namespace Build

@@ -20,6 +20,7 @@
 #include "ui/PanZoom.h"
 #include "ui/RatingController.h"
 #include "ui/StartEnd.h"
+#include "ui/TextSizeChoice.h"
 #include "ui/TutorialController.h"
 #include "ui/UIController.h"
 #include "ui/VersionSetter.h"
@@ -51,7 +52,9 @@ Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, V
         Text* text = Build::AddText(t, label, 44, Color::white());
         text->bold = true;
         text->autoSize = true;
+        text->minSize = 36;  // 12 sp
     }
+    Build::HitPad(g);  // a finger needs 50 dp, whatever the button looks like
     if (onClick) b->onClick.AddListener(std::move(onClick));
     return b;
 }
@@ -100,12 +103,84 @@ void SubmitPromo(InputField* field) {
     if (ApiController::instance) ApiController::instance->Try(field->text);
 }
 
+// Who made what the game ships with. Kept beside assets/LICENSES.md, which the tests compare it with.
+struct CreditsBlock {
+    const char* name;
+    const char* title;
+    const char* body;
+};
+const CreditsBlock kCredits[] = {
+    {"Game", "Shopfront",
+     "Game design, code, art, sound and music made for Shopfront. The pictures are drawn by our own "
+     "scripts (tools/art) and the sounds and music synthesised with SoX (tools/sound)."},
+    {"DejaVu", "DejaVu Sans fonts",
+     "DejaVuSans.ttf and DejaVuSans-Bold.ttf from the Debian package fonts-dejavu-core. "
+     "Bitstream Vera Fonts copyright (c) 2003 Bitstream, Inc., under the Bitstream Vera Fonts licence; "
+     "the DejaVu changes are in the public domain."},
+    {"Noto", "Noto Sans Mono Bold",
+     "NotoSansMono-Bold.ttf from the Debian package fonts-noto-mono. Copyright (c) Google Inc. / "
+     "Google LLC, licensed under the SIL Open Font License 1.1."},
+    {"Libraries", "Libraries",
+     "SDL2, SDL2_ttf, SDL2_image and SDL2_mixer (zlib licence), FreeType (FreeType licence), "
+     "libpng and zlib, libogg and libvorbis (BSD-style licence), nlohmann/json (MIT licence) and "
+     "libcurl (curl licence)."},
+};
+
+// A window opens on its first page: pages left open inside it are closed when it shows again.
+class FirstPageOnOpen : public Behaviour<FirstPageOnOpen> {
+public:
+    std::vector<GameObject*> pages;
+    void RemapReferences(const CloneMap& m) override {
+        for (auto*& p : pages) m.Remap(p);
+    }
+    void OnEnable() override {
+        for (GameObject* p : pages)
+            if (p) p->SetActive(false);
+    }
+};
+
+// The credits page: a card over the settings card with a scrolling list and a way back.
+GameObject* BuildCredits(GameObject* card) {
+    GameObject* page = Build::Stretch(card, "Credits");
+    Build::AddImage(page, "ui_panel", Color::white(), Image::Type::Sliced);
+    Build::AddText(Build::Rect(page, "Title", {0.5f, 1}, {0, -80}, {700, 110}), "Credits", 64, kInk)->bold = true;
+    GameObject* scroll = Build::Rect(page, "Scroll", {0.5f, 1}, {0, -170}, {840, 1160}, {0.5f, 1});
+    Build::AddImage(scroll, "", Color{1, 1, 1, 0.01f});
+    scroll->AddComponent<RectMask2D>();
+    auto* sr = scroll->AddComponent<ScrollRect>();
+    float y = 0;
+    const float titleH = 80, bodyH = 330, gap = 40;
+    GameObject* content = Build::Rect(scroll, "Content", {0.5f, 1}, {0, 0}, {800, 100}, {0.5f, 1});
+    for (const CreditsBlock& b : kCredits) {
+        GameObject* block = Build::Rect(content, b.name, {0.5f, 1}, {0, -y}, {800, titleH + bodyH}, {0.5f, 1});
+        Text* t = Build::AddText(Build::Rect(block, "Title", {0.5f, 1}, {0, 0}, {800, titleH}, {0.5f, 1}), b.title, 48,
+                                 kInk, TextAnchor::MiddleLeft);
+        t->bold = true;
+        Text* body = Build::AddText(Build::Rect(block, "Body", {0.5f, 1}, {0, -titleH}, {800, bodyH}, {0.5f, 1}), b.body,
+                                    40, kInk, TextAnchor::UpperLeft);
+        body->autoSize = true;
+        body->minSize = 36;
+        y += titleH + bodyH + gap;
+    }
+    content->GetComponent<RectTransform>()->sizeDelta = {800, y};
+    sr->content = content->GetComponent<RectTransform>();
+    sr->horizontal = false;
+    Button* back = AddButton(page, "Back", {0.5f, 0}, {0, 120}, {420, 144}, "ui_button", "Back",
+                             [page] { page->SetActive(false); });
+    (void)back;
+    page->SetActive(false);
+    if (GameObject* panel = card->parent()) panel->AddComponent<FirstPageOnOpen>()->pages.push_back(page);
+    return page;
+}
+
 void BuildSettings(Scene& scene, MusicController* music, ApiController* api) {
     GameObject* card = Card(scene, "Settings", "Settings");
-    Build::AddText(Build::Rect(card, "MusicLabel", {0.5f, 1}, {0, -230}, {640, 70}), "Music", 44, kInk);
-    music->musicSlider = AddSlider(card, "MusicSlider", {40, -310}, "icon_music");
-    Build::AddText(Build::Rect(card, "SoundLabel", {0.5f, 1}, {0, -420}, {640, 70}), "Sound", 44, kInk);
-    music->soundSlider = AddSlider(card, "SoundSlider", {40, -500}, "icon_sound");
+    Build::AddText(Build::Rect(card, "MusicLabel", {0.5f, 1}, {0, -200}, {640, 70}), "Music", 44, kInk);
+    music->musicSlider = AddSlider(card, "MusicSlider", {40, -280}, "icon_music");
+    Build::AddText(Build::Rect(card, "SoundLabel", {0.5f, 1}, {0, -390}, {640, 70}), "Sound", 44, kInk);
+    music->soundSlider = AddSlider(card, "SoundSlider", {40, -470}, "icon_sound");
+    Build::HitPad(music->musicSlider->gameObject, {0, 150});
+    Build::HitPad(music->soundSlider->gameObject, {0, 150});
     music->musicSlider->onValueChanged.AddListener([](float) {
         if (MusicController::instance) MusicController::instance->OnValueChangedMusic();
     });
@@ -113,8 +188,19 @@ void BuildSettings(Scene& scene, MusicController* music, ApiController* api) {
         if (MusicController::instance) MusicController::instance->OnValueChangedSound();
     });
 
-    // Promo field: hidden until the remote settings switch it on.
-    GameObject* input = Build::Rect(card, "PromoInput", {0.5f, 1}, {0, -680}, {700, 120});
+    // Text size: three choices, the current one lit.
+    Build::AddText(Build::Rect(card, "TextSizeLabel", {0.5f, 1}, {0, -580}, {640, 70}), "Text size", 44, kInk);
+    GameObject* sizes = Build::Rect(card, "TextSize", {0.5f, 1}, {0, -680}, {840, 150});
+    auto* choice = sizes->AddComponent<TextSizeChoice>();
+    const char* names[TextSizeChoice::kCount] = {"Small", "Normal", "Large"};
+    for (int i = 0; i < TextSizeChoice::kCount; ++i) {
+        Button* b = AddButton(sizes, names[i], {0.5f, 0.5f}, {-285.f + 285.f * static_cast<float>(i), 0}, {260, 144},
+                              "ui_button_grey", names[i], [choice, i] { choice->Choose(i); });
+        choice->options.push_back(b);
+    }
+
+    // Promo field: hidden until the remote settings switch it on. Its button sits beside it.
+    GameObject* input = Build::Rect(card, "PromoInput", {0.5f, 1}, {-95, -880}, {610, 144});
     Build::AddImage(input, "ui_row", Color::white(), Image::Type::Sliced);
     auto* field = input->AddComponent<InputField>();
     field->characterLimit = 64;
@@ -122,33 +208,39 @@ void BuildSettings(Scene& scene, MusicController* music, ApiController* api) {
     field->textComponent = Build::AddText(typed, "", 48, kInk, TextAnchor::MiddleLeft);
     field->textComponent->richText = false;  // typed text is shown as typed
     GameObject* hint = Build::Stretch(input, "Placeholder", 30, 10, 30, 10);
-    field->placeholder = Build::AddText(hint, "Promo code", 48, Color{0.45f, 0.5f, 0.55f, 1}, TextAnchor::MiddleLeft);
+    field->placeholder = Build::AddText(hint, "Promo code", 48, Color::FromHex(0x5A6470), TextAnchor::MiddleLeft);
     field->onSubmit.AddListener([field](const std::string&) { SubmitPromo(field); });
-    AddButton(input, "Submit", {1, 0.5f}, {-70, 0}, {110, 100}, "ui_button", "OK", [field] { SubmitPromo(field); });
+    AddButton(input, "Submit", {1, 0.5f}, {110, 0}, {170, 144}, "ui_button", "OK", [field] { SubmitPromo(field); });
     input->SetActive(false);
     api->promoInput = input;
 
-    GameObject* ytText = Build::Rect(card, "PromoText", {0.5f, 1}, {0, -820}, {760, 130});
+    GameObject* ytText = Build::Rect(card, "PromoText", {0.5f, 1}, {0, -1030}, {800, 120});
     Build::AddText(ytText, "Codes show up in our videos. Watch one and try your luck!", 40, kInk);
     ytText->SetActive(false);
     api->ytText = ytText;
 
-    Button* video = AddButton(card, "VideoButton", {0.5f, 1}, {0, -980}, {520, 130}, "ui_button_red", "Watch video",
+    Button* video = AddButton(card, "VideoButton", {0.5f, 1}, {-215, -1190}, {390, 144}, "ui_button_red", "Watch video",
                               [] { if (ApiController::instance) ApiController::instance->ShowYTvideo(); });
     video->gameObject->SetActive(false);
     api->videoButton = video->gameObject;
 
     // The message bubble over the field.
-    GameObject* notif = Build::Rect(card, "Notif", {0.5f, 1}, {0, -560}, {700, 130});
+    GameObject* notif = Build::Rect(card, "Notif", {0.5f, 1}, {0, -760}, {700, 130});
     Build::AddImage(notif, "ui_panel_dark", Color::white(), Image::Type::Sliced)->raycastTarget = false;
     api->notifText = Build::AddText(Build::Stretch(notif, "Text", 20, 10, 20, 10), "", 46, Color::white());
     notif->transform().localScale = {0, 0, 0};
     notif->SetActive(false);
     api->notif = notif;
 
+    GameObject* credits = BuildCredits(card);
+    AddButton(card, "CreditsButton", {0.5f, 1}, {215, -1190}, {390, 144}, "ui_button_blue", "Credits",
+              [credits] { credits->SetActive(true); });
+
     GameObject* version = Build::Rect(card, "Version", {0.5f, 0}, {0, 60}, {600, 60});
-    Text* versionText = Build::AddText(version, "", 34, Color{0.45f, 0.5f, 0.55f, 1});
+    Text* versionText = Build::AddText(version, "", 36, Color::FromHex(0x5A6470));
     version->AddComponent<VersionSetter>()->text = versionText;
+    // Credits drawn over everything else on the card.
+    credits->transform().SetAsLastSibling();
 }
 
 void BuildBitcoinOffer(Scene& scene, BitcoinController* btc) {

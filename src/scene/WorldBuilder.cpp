@@ -51,6 +51,7 @@ void BuildBackButton(Scene& scene) {
     button("Quit", 170, "ui_button_red", "Quit", &BackButton::ConfirmQuit);
     prompt->SetActive(false);
     back->quitPrompt = prompt;
+    if (GameObject* credits = scene.Find("Canvas/Windows/Settings/Panel/Card/Credits")) back->pages.push_back(credits);
 }
 
 void BuildWorld(Scene& scene) {

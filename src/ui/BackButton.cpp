@@ -13,6 +13,11 @@ void BackButton::Back() {
         CancelQuit();
         return;
     }
+    for (GameObject* page : pages)
+        if (page && page->activeInHierarchy()) {
+            page->SetActive(false);
+            return;
+        }
     UIController* ui = UIController::instance;
     if (ui && ui->actualState != UIState::none) {
         ui->CloseActualWindow();

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/GameObject.h"
 
 // The phone's Back key (Escape on the desktop): closes the open window; with none open it asks
@@ -6,8 +8,13 @@
 class BackButton : public Behaviour<BackButton> {
 public:
     GameObject* quitPrompt = nullptr;  // the "Quit Shopfront?" question, hidden until asked
+    // Pages opened inside a window (the credits in the settings): Back leaves them first.
+    std::vector<GameObject*> pages;
 
-    void RemapReferences(const CloneMap& m) override { m.Remap(quitPrompt); }
+    void RemapReferences(const CloneMap& m) override {
+        m.Remap(quitPrompt);
+        for (auto*& p : pages) m.Remap(p);
+    }
     void Update() override;
     void Back();
     void ConfirmQuit();

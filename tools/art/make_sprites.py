@@ -47,9 +47,13 @@ def main():
     save("ui_panel", ui.panel(ui.P["white"]), "ui", border=(32, 32, 32, 32))
     save("ui_panel_dark", ui.panel(ui.P["slate"]), "ui", border=(32, 32, 32, 32))
     save("ui_panel_tint", ui.panel(ui.P["paper"]), "ui", border=(32, 32, 32, 32))
-    for col in ("green", "blue", "red", "yellow", "grey", "purple"):
+    # Buttons carry white labels, so their faces are deeper than the palette's bright colours:
+    # each keeps at least 4.5:1 contrast with white text.
+    button_faces = {"green": (0, 133, 98, 255), "blue": (28, 100, 214, 255), "red": (204, 24, 48, 255),
+                    "yellow": (168, 98, 0, 255), "grey": (92, 102, 122, 255), "purple": (118, 46, 214, 255)}
+    for col, face in button_faces.items():
         name = "ui_button" if col == "green" else f"ui_button_{col}"
-        save(name, ui.button(ui.P[col]), "ui", border=(32, 32, 32, 32))
+        save(name, ui.button(face), "ui", border=(32, 32, 32, 32))
     save("ui_bar_bg", ui.bar_bg(), "ui", border=(16, 14, 16, 14))
     save("ui_bar_fill", ui.bar_fill(), "ui", border=(16, 14, 16, 14))
     save("ui_radial", ui.radial(), "ui")

@@ -1,0 +1,212 @@
+// Every window of the real game scene, laid out on three phone sizes, checked with the game's
+// real font metrics and the real sprite colours (see tests/ui/InterfaceAudit.h for the rules).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "../ui/InterfaceAudit.h"
+#include "../ui/PhoneGame.h"
+#include "platform/AdNetwork.h"
+#include "platform/Analytics.h"
+#include "platform/Assets.h"
+#include "platform/Http.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/RemoteConfig.h"
+#include "platform/Runtime.h"
+#include "platform/SceneManager.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlFonts.h"
+#include "floor/Links.h"
+#include "scene/Scenes.h"
+#include "services/ServiceSettings.h"
+#include "ui/TextSizeChoice.h"
+#include "ui/UIController.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Average colour of the middle of a sprite, weighted by coverage; alpha is the coverage.
+class SpriteColors {
+public:
+    ~SpriteColors() {
+        for (auto& [k, s] : images_) if (s) SDL_FreeSurface(s);
+    }
+    Color Of(SpriteRef sprite) {
+        if (!sprite) return Color::white();
+        auto it = cache_.find(sprite->name);
+        if (it != cache_.end()) return it->second;
+        Color c = Compute(*sprite);
+        cache_[sprite->name] = c;
+        return c;
+    }
+
+private:
+    Color Compute(const Sprite& sp) {
+        SDL_Surface*& img = images_[sp.file];
+        if (!img) {
+            SDL_Surface* raw = IMG_Load(Assets::Path("sprites/" + sp.file).c_str());
+            if (!raw) return Color::white();
+            img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+            if (!img) return Color::white();
+        }
+        float rw = sp.region.width > 0 ? sp.region.width : static_cast<float>(img->w);
+        float rh = sp.region.height > 0 ? sp.region.height : static_cast<float>(img->h);
+        // The middle half, or what lies inside the 9-slice borders when that is smaller.
+        float x0 = sp.region.x + std::max(rw * 0.25f, sp.border[0]), x1 = sp.region.x + rw - std::max(rw * 0.25f, sp.border[2]);
+        float y0 = sp.region.y + std::max(rh * 0.25f, sp.border[1]), y1 = sp.region.y + rh - std::max(rh * 0.25f, sp.border[3]);
+        if (x1 <= x0) x0 = sp.region.x + rw * 0.4f, x1 = sp.region.x + rw * 0.6f;
+        if (y1 <= y0) y0 = sp.region.y + rh * 0.4f, y1 = sp.region.y + rh * 0.6f;
+        double r = 0, g = 0, b = 0, a = 0;
+        int n = 0;
+        SDL_LockSurface(img);
+        for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y1)); ++y)
+            for (int x = static_cast<int>(x0); x < static_cast<int>(std::ceil(x1)); ++x) {
+                int row = img->h - 1 - y;  // regions count from the bottom
+                if (x < 0 || row < 0 || x >= img->w || row >= img->h) continue;
+                const uint8_t* p = static_cast<const uint8_t*>(img->pixels) + row * img->pitch + x * 4;
+                double al = p[3] / 255.0;
+                r += p[0] / 255.0 * al;
+                g += p[1] / 255.0 * al;
+                b += p[2] / 255.0 * al;
+                a += al;
+                ++n;
+            }
+        SDL_UnlockSurface(img);
+        if (n == 0 || a <= 0) return Color::clear();
+        return {static_cast<float>(r / a), static_cast<float>(g / a), static_cast<float>(b / a), static_cast<float>(a / n)};
+    }
+    std::map<std::string, Color> cache_;
+    std::map<std::string, SDL_Surface*> images_;
+};
+
+struct Window {
+    const char* name;
+    GameObject* UIController::*field;
+    void (UIController::*show)();
+    void (UIController::*hide)();
+};
+
+const Window kWindows[] = {
+    {"Shop", &UIController::Shop, &UIController::ShowShopUI, &UIController::HideShopUI},
+    {"Unlock", &UIController::Unlock, &UIController::ShowUnlockUI, &UIController::HideUnlockUI},
+    {"NewHouse", &UIController::NewHouse, &UIController::ShowNewHouseUI, &UIController::HideNewHouseUI},
+    {"Achievements", &UIController::Achievements, &UIController::ShowAchievementsUI, &UIController::HideAchievementsUI},
+    {"Edit", &UIController::Edit, &UIController::ShowEdit, &UIController::HideEdit},
+    {"MoveMode", &UIController::MoveMode, &UIController::ShowMoveMode, &UIController::HideMoveMode},
+    {"Settings", &UIController::Settings, &UIController::ShowSettingsUI, &UIController::HideSettingsUI},
+    {"AdMoney", &UIController::AdMoney, &UIController::ShowAdMoneyUI, &UIController::HideAdMoneyUI},
+    {"Rating", &UIController::Rating, &UIController::ShowRatingUI, &UIController::HideRatingUI},
+    {"youtube", &UIController::youtube, &UIController::ShowYtUI, &UIController::HideYtUI},
+    {"BitcoinAddUI", &UIController::BitcoinAddUI, &UIController::ShowBitcoinAddUI, &UIController::HideBitcoinAddUI},
+    {"Reward", &UIController::Reward, &UIController::ShowRewardUI, &UIController::HideRewardUI},
+    {"Apologize", &UIController::Apologize, &UIController::ShowApologizeUI, &UIController::HideApologizeUI},
+    {"SalePopularity", &UIController::SalePopularity, &UIController::ShowSalePopularityUI, &UIController::HideSalePopularityUI},
+    {"SaleRenew", &UIController::SaleRenew, &UIController::ShowSaleRenewUI, &UIController::HideSaleRenewUI},
+    {"Decorations", &UIController::Decorations, &UIController::ShowDecorationsUI, &UIController::HideDecorationsUI},
+};
+
+struct Size {
+    int w, h;
+};
+
+class InterfaceAudit : public ::testing::TestWithParam<Size> {
+protected:
+    std::unique_ptr<PhoneGame> game;
+    SdlFonts fonts;
+    SpriteColors colors;
+
+    void SetUp() override {
+        Size s = GetParam();
+        game = std::make_unique<PhoneGame>("audit-" + std::to_string(s.w), s.w, s.h);
+        ASSERT_TRUE(game->started);
+        ASSERT_TRUE(fonts.Open(SHOPFRONT_SOURCE_ASSETS));
+    }
+    void TearDown() override {
+        game.reset();
+        fonts.Close();
+    }
+    void Frames(int n) { game->Frames(n); }
+    Audit::Options Options() {
+        Audit::Options o;
+        o.metrics = &fonts;
+        o.spriteColor = [this](SpriteRef s) { return colors.Of(s); };
+        return o;
+    }
+    // Checks one open part of the interface and adds its findings under its name.
+    void CheckPart(const std::string& name, GameObject* root, Audit::Report& total,
+                   const std::vector<GameObject*>& skip = {}) {
+        Scene& scene = *SceneManager::active();
+        EventSystem::LayoutAll(scene);
+        Audit::Report r;
+        Audit::Check(scene, root, Options(), r, skip);
+        total.interactables += r.interactables;
+        total.texts += r.texts;
+        total.hidden += r.hidden;
+        for (auto& f : r.failures) total.Fail(name + ": " + f);
+        std::printf("  %-16s %3d targets %3d texts %3d failures\n", name.c_str(), r.interactables, r.texts,
+                    static_cast<int>(r.failures.size()));
+    }
+};
+
+TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
+    Size s = GetParam();
+    Scene& scene = *SceneManager::active();
+    UIController* ui = UIController::instance;
+    ASSERT_NE(ui, nullptr);
+    auto* choice = scene.Find("Canvas/Windows/Settings/Panel/Card/TextSize")->GetComponent<TextSizeChoice>();
+    ASSERT_NE(choice, nullptr);
+    GameObject* canvas = scene.Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    const char* sizeNames[] = {"Small", "Normal", "Large"};
+    Audit::Report all;
+
+    for (int size : {1, 0, 2}) {
+        choice->Choose(size);
+        Audit::Report total;
+        std::printf("%dx%d, %s text\n", s.w, s.h, sizeNames[size]);
+        CheckPart("HUD", canvas, total, {scene.Find("Canvas/Windows"), scene.Find("Canvas/QuitPrompt")});
+        for (const Window& w : kWindows) {
+            GameObject* window = ui->*w.field;
+            ASSERT_NE(window, nullptr) << w.name;
+            (ui->*w.show)();
+            Frames(30);
+            CheckPart(w.name, window, total);
+            if (std::string(w.name) == "Settings") {
+                GameObject* credits = scene.Find("Canvas/Windows/Settings/Panel/Card/Credits");
+                ASSERT_NE(credits, nullptr);
+                credits->SetActive(true);
+                CheckPart("Credits", credits, total);
+                credits->SetActive(false);
+            }
+            (ui->*w.hide)();
+            Frames(30);
+        }
+        GameObject* quit = scene.Find("Canvas/QuitPrompt");
+        ASSERT_NE(quit, nullptr);
+        quit->SetActive(true);
+        CheckPart("QuitPrompt", quit, total);
+        quit->SetActive(false);
+
+        std::printf("%dx%d, %s text: %d targets, %d texts checked, %d out of view, %d failures\n", s.w, s.h,
+                    sizeNames[size], total.interactables, total.texts, total.hidden,
+                    static_cast<int>(total.failures.size()));
+        for (auto& f : total.failures) all.Fail(std::string(sizeNames[size]) + ": " + f);
+    }
+    choice->Choose(1);
+    EXPECT_TRUE(all.failures.empty()) << all.failures.size() << " failures\n" << all.Summary();
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, InterfaceAudit, ::testing::Values(Size{540, 960}, Size{720, 1280}, Size{1080, 2400}),
+                         [](const ::testing::TestParamInfo<Size>& i) {
+                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                         });
+
+}  // namespace
