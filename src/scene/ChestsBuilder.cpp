@@ -1,5 +1,6 @@
 #include "scene/ChestsBuilder.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "chests/LootCard.h"
@@ -47,7 +48,7 @@ Text* AddLabel(GameObject* parent, const std::string& name, Vector2 anchor, Vect
     GameObject* g = Build::Rect(parent, name, anchor, pos, size);
     Text* t = Build::AddText(g, text, fontSize, color);
     t->autoSize = true;
-    t->minSize = 28;
+    t->minSize = std::min(fontSize, 36.f);  // never under 12 sp
     return t;
 }
 
@@ -60,7 +61,7 @@ ColorGradient ToGradient(const SceneSettings::Gradient& g) { return {g.from, g.t
 // the chests with the key box. Two tabs under the title switch between them.
 GameObject* MakeChestPage(GameObject* card) {
     // The page starts below the tabs; its top-anchored rows move down with it.
-    GameObject* achievementsPage = Build::Stretch(card, "AchievementsPage", 0, 0, 0, 70);
+    GameObject* achievementsPage = Build::Stretch(card, "AchievementsPage", 0, 0, 0, 80);
     std::vector<GameObject*> move;
     for (auto& child : card->children())
         if (child.get() != achievementsPage && child->name != "Title" && child->name != "Close") move.push_back(child.get());
@@ -68,7 +69,7 @@ GameObject* MakeChestPage(GameObject* card) {
     GameObject* chestsPage = Build::Stretch(card, "ChestsPage");
     chestsPage->SetActive(false);
 
-    GameObject* tabs = Build::Rect(card, "Tabs", {0.5f, 1}, {0, -182}, {700, 84});
+    GameObject* tabs = Build::Rect(card, "Tabs", {0.5f, 1}, {0, -176}, {660, 84});
     Image* achTab = nullptr;
     Image* chestTab = nullptr;
     auto select = [achievementsPage, chestsPage](bool chests, Image* a, Image* c) {
@@ -77,8 +78,8 @@ GameObject* MakeChestPage(GameObject* card) {
         if (a) a->color = chests ? Color{0.75f, 0.78f, 0.85f, 1} : Color::white();
         if (c) c->color = chests ? Color::white() : Color{0.75f, 0.78f, 0.85f, 1};
     };
-    Button* a = AddButton(tabs, "Achievements", {0.25f, 0.5f}, {0, 0}, {330, 80}, "ui_button_blue", "Goals", nullptr);
-    Button* c = AddButton(tabs, "Chests", {0.75f, 0.5f}, {0, 0}, {330, 80}, "ui_button_blue", "Chests", nullptr);
+    Button* a = AddButton(tabs, "Achievements", {0.25f, 0.5f}, {0, 0}, {310, 80}, "ui_button_blue", "Goals", nullptr);
+    Button* c = AddButton(tabs, "Chests", {0.75f, 0.5f}, {0, 0}, {310, 80}, "ui_button_blue", "Chests", nullptr);
     achTab = a->gameObject->GetComponent<Image>();
     chestTab = c->gameObject->GetComponent<Image>();
     a->onClick.AddListener([select, achTab, chestTab] { select(false, achTab, chestTab); });
@@ -105,9 +106,10 @@ void BuildChestSection(GameObject* card, LootboxController* lc) {
     inner->fillAmount = 0;
     inner->raycastTarget = false;
     lc->innerSlider.img = inner;
-    lc->sliderText = AddLabel(bar, "Keys", {0.5f, 0.5f}, {0, 0}, {540, 50}, "0/5", 34, Color::white());
+    lc->sliderText = AddLabel(bar, "Keys", {0.5f, 0.5f}, {0, 0}, {540, 52}, "0/5", 36, Color::white());
+    lc->sliderText->outlineColor = kInk;  // legible over the filled and the empty bar
     GameObject* passive = Build::Rect(box, "Filling", {0.5f, 0}, {90, 40}, {560, 50});
-    Build::AddText(passive, "Sell products to earn keys", 30, kMuted);
+    Build::AddText(passive, "Sell products to earn keys", 36, kMuted);
     lc->objsPassive.push_back(passive);
     Button* open = AddButton(box, "OpenButton", {0.5f, 0}, {90, 45}, {420, 90}, "ui_button_yellow", "Open!",
                              [] { if (Loot()) Loot()->UnlockProgressBox(); });
@@ -129,7 +131,7 @@ void BuildChestSection(GameObject* card, LootboxController* lc) {
     auto column = [&](const char* name, float anchorX, const char* title) {
         GameObject* col = Build::Rect(row, name, {anchorX, 0.5f}, {0, 0}, {280, 410});
         Build::AddImage(col, "ui_row", Color::white(), Image::Type::Sliced);
-        AddLabel(col, "Title", {0.5f, 1}, {0, -40}, {250, 50}, title, 34)->bold = true;
+        AddLabel(col, "Title", {0.5f, 1}, {0, -40}, {274, 50}, title, 36)->bold = true;
         return col;
     };
     GameObject* adCol = column("AdChest", 0.17f, "Ad chest");
@@ -138,7 +140,7 @@ void BuildChestSection(GameObject* card, LootboxController* lc) {
                                    [] { if (Loot()) Loot()->ClickedAdBox(); })->gameObject;
     GameObject* lockedAd = Build::Rect(adCol, "Locked", {0.5f, 0}, {0, 55}, {250, 90});
     Build::AddImage(lockedAd, "ui_button_grey", Color::white(), Image::Type::Sliced);
-    Build::AddText(Build::Stretch(lockedAd, "Label"), "Nothing left", 34, Color::white());
+    Build::AddText(Build::Stretch(lockedAd, "Label"), "Nothing left", 36, Color::white());
     lockedAd->SetActive(false);
     lc->bronzeLockedAdButton = lockedAd;
 
@@ -149,14 +151,14 @@ void BuildChestSection(GameObject* card, LootboxController* lc) {
 
     GameObject* goldCol = column("GoldenChest", 0.83f, "Golden chest");
     GameObject* canUnlock = Build::Stretch(goldCol, "CanUnlock");
-    Build::AddImage(Build::Rect(canUnlock, "Picture", {0.5f, 1}, {0, -130}, {120, 120}), "chest_gold");
-    AddButton(canUnlock, "BuyMoney", {0.5f, 0}, {0, 110}, {250, 76}, "ui_button", "0$",
+    Build::AddImage(Build::Rect(canUnlock, "Picture", {0.5f, 1}, {0, -110}, {110, 110}), "chest_gold");
+    AddButton(canUnlock, "BuyMoney", {0.5f, 0}, {0, 205}, {250, 76}, "ui_button", "0$",
               [] { if (Loot()) Loot()->GoldenBoxMoney(); }, &lc->goldenBoxMoneyText);
-    AddButton(canUnlock, "BuyBitcoin", {0.5f, 0}, {0, 25}, {250, 76}, "ui_button_yellow", "0",
+    AddButton(canUnlock, "BuyBitcoin", {0.5f, 0}, {0, 55}, {250, 76}, "ui_button_yellow", "0",
               [] { if (Loot()) Loot()->GoldenBoxBitcoin(); }, &lc->goldenBoxBitcoinText);
     lc->canUnlock = canUnlock;
     GameObject* everything = Build::Stretch(goldCol, "EverythingUnlocked");
-    Build::AddText(everything, "All decorations unlocked", 34, kInk);
+    Build::AddText(everything, "All decorations unlocked", 36, kInk);
     everything->SetActive(false);
     lc->everythingUnlocked = everything;
 }
@@ -250,7 +252,7 @@ GameObject* BuildUnlockRow(GameObject* templates, float height) {
     b->unlockText = AddLabel(row, "Name", {0, 1}, {470, -55}, {520, 60}, "", 44);
     b->unlockText->bold = true;
     b->unlockText->alignment = TextAnchor::MiddleLeft;
-    b->popularityText = AddLabel(row, "Popularity", {0, 1}, {470, -115}, {520, 50}, "", 34, kMuted);
+    b->popularityText = AddLabel(row, "Popularity", {0, 1}, {470, -115}, {520, 50}, "", 36, kMuted);
     b->popularityText->alignment = TextAnchor::MiddleLeft;
     GameObject* notBought = Build::Stretch(row, "NotBought");
     b->notBought = notBought;

@@ -251,7 +251,7 @@ void BuildPopularityTexts(PopularityController* p, GameObject* panel, GameObject
     }
     if (labelParent) {
         GameObject* label = Build::Stretch(labelParent, "Text", 12, 4, 12, 4);
-        p->textAmmount = Build::AddText(label, "Popularity points: 0", 34, Color::white());
+        p->textAmmount = Build::AddText(label, "Popularity points: 0", 38, Color::white());
         p->textAmmount->raycastTarget = false;
     }
 }
@@ -309,9 +309,10 @@ CustomersParts BuildCustomers(Scene& scene, const ContentStore& content) {
         GameObject* panel = Build::Stretch(canvas, "PopularityPanel");
         Build::AddImage(panel, "", Color{0, 0, 0, 0.55f});
         panel->AddComponent<Button>()->onClick.AddListener([panel] { panel->SetActive(false); });
-        GameObject* label = Build::Rect(canvas, "PopularityButton", {1, 1}, {-250, -215}, {440, 64});
+        GameObject* label = Build::Rect(canvas, "PopularityButton", {1, 1}, {-250, -250}, {440, 80});
         Build::AddImage(label, "ui_panel_dark", Color{1, 1, 1, 0.85f}, Image::Type::Sliced);
         label->AddComponent<Button>()->onClick.AddListener([panel] { panel->SetActive(true); });
+        Build::HitPad(label);
         BuildPopularityTexts(p, panel, label);
         panel->SetActive(false);
     }

@@ -49,6 +49,7 @@ Text* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2
     GameObject* g = Build::Rect(parent, name, anchor, pos, size);
     Text* t = Build::AddText(g, text, fontSize, kText, align);
     t->autoSize = true;
+    t->minSize = std::min(fontSize, 36.f);  // never under 12 sp
     return t;
 }
 
@@ -118,9 +119,9 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
     panel->textOfProduct = Label(page, "ProductName", {0, 1}, {440, -100}, {420, 70}, "No product", 52);
     panel->textOfProduct->bold = true;
     panel->ammountText = Label(page, "Ammount", {0, 1}, {440, -175}, {420, 60}, "-/-", 46);
-    Label(page, "BuyCaption", {0, 1}, {300, -270}, {200, 50}, "Buy", 34);
+    Label(page, "BuyCaption", {0, 1}, {300, -270}, {200, 50}, "Buy", 36);
     panel->buyPriceText = Label(page, "BuyPrice", {0, 1}, {300, -320}, {200, 55}, "-", 44);
-    Label(page, "SellCaption", {0, 1}, {560, -270}, {200, 50}, "Sells for", 34);
+    Label(page, "SellCaption", {0, 1}, {560, -270}, {200, 50}, "Sells for", 36);
     panel->sellPriceText = Label(page, "SellPrice", {0, 1}, {560, -320}, {200, 55}, "-", 44);
 
     const Vector2 size{170, 170};
@@ -138,7 +139,8 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
     GameObject* toggleIcon = Build::Rect(toggleObj, "Icon", {0.5f, 0.5f}, {0, 0}, {80, 80});
     Build::AddImage(toggleIcon, "icon_auto")->raycastTarget = false;
     panel->refillToggle = toggleObj->AddComponent<Toggle>();
-    Label(page, "AutoRefillCaption", {0, 0}, {650, 390}, {200, 44}, "Auto refill", 30);
+    Build::HitPad(toggleObj);
+    Label(page, "AutoRefillCaption", {0, 0}, {650, 400}, {220, 48}, "Auto refill", 36);
     // The switch tells the panel on every change; the look follows the state.
     Toggle* toggle = panel->refillToggle;
     Image* toggleBack = toggleObj->GetComponent<Image>();
@@ -263,7 +265,7 @@ void BuildEditMode(Scene& scene) {
     Build::AddText(Build::Stretch(hint, "Text", 20, 10, 20, 10), "Drag a table or decoration to an empty square", 40,
                    Color::white());
     // The full exit: grid lines off, everything back, the floor saved.
-    AddButton(moveRoot, "Done", {0.5f, 0.5f}, {0, -90}, {320, 130}, "ui_button_yellow", "", [] {
+    AddButton(moveRoot, "Done", {0.5f, 0.5f}, {0, -70}, {320, 130}, "ui_button_yellow", "", [] {
         if (Edit()) Edit()->cancel0();
     });
     Build::AddText(Build::Stretch(moveRoot->Find("Done"), "Text", 10, 6, 10, 6), "Done", 48, Color::white())->bold =

@@ -1,5 +1,6 @@
 #include "scene/LoopBuilder.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -54,6 +55,7 @@ Text* AddLabel(GameObject* parent, const std::string& name, Vector2 anchor, Vect
                const std::string& text, float fontSize, Color color = kInk, TextAnchor align = TextAnchor::MiddleCenter) {
     Text* t = Build::AddText(Build::Rect(parent, name, anchor, pos, size), text, fontSize, color, align);
     t->autoSize = true;
+    t->minSize = std::min(fontSize, 36.f);  // never under 12 sp
     return t;
 }
 
@@ -243,6 +245,7 @@ void BuildNextShop(Scene& scene, GameObject* controllers) {
     unlock->normalContent = normal;
     unlock->slider = AddBar(normal, "Bar", {0.5f, 0}, {0, 320}, {720, 70});
     unlock->soldProductsText = AddLabel(normal, "Progress", {0.5f, 0}, {0, 320}, {400, 60}, "", 38, Color::white());
+    unlock->soldProductsText->outlineColor = kInk;
     Text* price = nullptr;
     Button* b = AddButton(content, "UnlockButton", {0.5f, 0}, {0, 300}, {620, 140}, "ui_button", "Unlock",
                           [] { if (UnlockShopController::instance) UnlockShopController::instance->ChangeScene(); }, &price);
@@ -302,7 +305,8 @@ void BuildAchievements(Scene& scene, GameObject* controllers) {
         b->icon->preserveAspect = true;
         b->achName = AddLabel(s, "Name", {0.5f, 0.5f}, {10, 42}, {520, 64}, "", 40, kInk, TextAnchor::MiddleLeft);
         b->horizonzalSlider = AddBar(s, "Bar", {0.5f, 0.5f}, {10, -30}, {520, 46});
-        b->achAmmount = AddLabel(s, "Count", {0.5f, 0.5f}, {10, -30}, {300, 40}, "", 30, Color::white());
+        b->achAmmount = AddLabel(s, "Count", {0.5f, 0.5f}, {10, -30}, {300, 46}, "", 36, Color::white());
+        b->achAmmount->outlineColor = kInk;  // legible over the filled and the empty bar
         AchievementsButton* self = b;
         Button* skip = AddButton(s, "Skip", {1, 0.5f}, {-85, 0}, {140, 120}, "ui_button", "Skip",
                                  [self] { self->SkipAchievement(); });
@@ -366,7 +370,7 @@ void BuildDecorations(Scene& scene, GameObject* controllers, GameObject* templat
     GameObject* locked = Build::Stretch(row, "Locked");
     b->locked = locked;
     Build::AddImage(Build::Rect(locked, "Lock", {0, 0.5f}, {200, 60}, {70, 70}), "icon_lock");
-    AddLabel(locked, "Hint", {0.5f, 0}, {-40, 75}, {330, 100}, "Found in the golden chest", 32, kSoft);
+    AddLabel(locked, "Hint", {0.5f, 0}, {-40, 75}, {330, 100}, "Found in the golden chest", 36, kSoft);
     b->chestButton = AddButton(locked, "GoToChest", {0.5f, 0}, {250, 75}, {240, 110}, "ui_button_blue", "Chests", nullptr);
     locked->SetActive(false);
     decor->UIprefab = row;

@@ -41,7 +41,7 @@ void BuildBackButton(Scene& scene) {
                              Color::FromHex(0x1E2A3A));
     q->bold = true;
     auto button = [&](const char* name, float x, const char* sprite, const char* label, void (BackButton::*fn)()) {
-        GameObject* g = Build::Rect(card, name, {0.5f, 0}, {x, 120}, {300, 120});
+        GameObject* g = Build::Rect(card, name, {0.5f, 0}, {x, 130}, {300, 150});
         Build::AddImage(g, sprite, Color::white(), Image::Type::Sliced);
         Text* t = Build::AddText(Build::Stretch(g, "Label", 10, 6, 10, 6), label, 48, Color::white());
         t->bold = true;

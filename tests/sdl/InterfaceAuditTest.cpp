@@ -14,6 +14,7 @@
 #include "../ui/PhoneGame.h"
 #include "platform/AdNetwork.h"
 #include "platform/Analytics.h"
+#include "platform/Animator.h"
 #include "platform/Assets.h"
 #include "platform/Http.h"
 #include "platform/PlayerPrefs.h"
@@ -179,6 +180,14 @@ TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
             (ui->*w.show)();
             Frames(30);
             CheckPart(w.name, window, total);
+            if (std::string(w.name) == "Achievements") {
+                GameObject* tab = scene.Find("Canvas/Windows/Achievements/Panel/Card/Tabs/Chests");
+                ASSERT_NE(tab, nullptr);
+                tab->GetComponent<Button>()->Press();
+                Frames(2);
+                CheckPart("Chests", window, total);
+                scene.Find("Canvas/Windows/Achievements/Panel/Card/Tabs/Achievements")->GetComponent<Button>()->Press();
+            }
             if (std::string(w.name) == "Settings") {
                 GameObject* credits = scene.Find("Canvas/Windows/Settings/Panel/Card/Credits");
                 ASSERT_NE(credits, nullptr);
@@ -188,6 +197,22 @@ TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
             }
             (ui->*w.hide)();
             Frames(30);
+        }
+        // Windows outside the window states: the research window and the popularity panel.
+        for (const char* path : {"Canvas/Windows/Research", "Canvas/PopularityPanel"}) {
+            GameObject* g = scene.Find(path);
+            ASSERT_NE(g, nullptr) << path;
+            if (auto* a = g->GetComponent<Animator>()) {
+                a->SetTrigger("Show");
+                Frames(30);
+                CheckPart(g->name, g, total);
+                a->SetTrigger("Hide");
+                Frames(30);
+            } else {
+                g->SetActive(true);
+                CheckPart(g->name, g, total);
+                g->SetActive(false);
+            }
         }
         GameObject* quit = scene.Find("Canvas/QuitPrompt");
         ASSERT_NE(quit, nullptr);
