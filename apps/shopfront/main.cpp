@@ -19,7 +19,6 @@
 #include "services/InHouseAdNetwork.h"
 #include "platform/headless/ScriptPlayer.h"
 #include "platform/headless/ScriptedBackend.h"
-#include "services/QueuedAnalytics.h"
 #include "services/ServiceSettings.h"
 
 namespace {
@@ -136,8 +135,7 @@ int main(int argc, char** argv) {
     rt.http = std::make_unique<CurlHttpClient>();
     rt.ads = std::make_unique<InHouseAdNetwork>();
     rt.remoteConfig = MakeRemoteConfig(services, dataDir);
-    rt.analytics = std::make_unique<QueuedAnalytics>(
-        QueuedAnalytics::Settings{FileIO::Join(dataDir, "analytics.jsonl"), services.analyticsUrl, 20, 6000});
+    rt.analytics = MakeAnalytics(services, dataDir);
     rt.appHost = std::make_unique<DesktopApplicationHost>();
     if (!rt.Start()) return 1;
     backend.showFrameTime = fps || services.showFps;

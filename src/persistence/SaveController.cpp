@@ -1,6 +1,9 @@
 #include "persistence/SaveController.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <tuple>
 
 #include "content/Decoration.h"
 #include "content/Items.h"
@@ -29,26 +32,16 @@ void ReadMember(const SaveJson& j, const char* name, T& field) {
     if (it != j.end() && !it->is_null()) field = it->template get<T>();
 }
 
-// Reads one entry of the save store. A missing entry or JSON null gives the default; an entry
-// that is not JSON or does not have the expected shape is kept aside (never overwritten later),
-// reported, and gives the default. `readable` tells the caller whether the value came from the
-// file, so a step can leave the game as it is rather than apply an empty default.
+// Reads one entry of the save store. A missing entry or JSON null gives the default. An entry
+// that is not JSON or does not have the expected shape is kept aside (never overwritten later)
+// and the last-good copy is tried before the default, each step with its log line (the store
+// does this). `readable` tells the caller whether a value was found, so a step can leave the
+// game as it is rather than apply an empty default.
 template <class T>
 T ReadEntry(const std::string& id, T defaultValue, bool* readable = nullptr) {
-    if (readable) *readable = false;
-    SaveStore& store = SaveSystem::store();
-    std::optional<SaveJson> value = store.Read(id);
-    if (!value) return defaultValue;
-    try {
-        T out = value->template get<T>();
-        if (readable) *readable = true;
-        return out;
-    } catch (const std::exception& e) {
-        std::string aside = FileIO::KeepAside(store.PathOf(id));
-        Debug::LogError("Save entry " + id + " has the wrong shape (" + e.what() + "); kept aside as " +
-                        (aside.empty() ? std::string("(failed)") : aside) + "; using the default");
-        return defaultValue;
-    }
+    std::optional<T> out = SaveSystem::store().TryLoad<T>(id);
+    if (readable) *readable = out.has_value();
+    return out ? std::move(*out) : std::move(defaultValue);
 }
 
 bool Contains(const std::vector<int32_t>& ids, int32_t id) {
@@ -147,6 +140,7 @@ void SaveController::ApplySettings(const nlohmann::json& settings) {
 }
 
 void SaveController::Load() {
+    FinishPromoPayout();
     if (!PlayerPrefs::HasKey("tutorial")) {
         ResetProgress(false);
         return;
@@ -270,6 +264,58 @@ void SaveController::SaveCode(const std::vector<std::string>& codes) {
 
 std::vector<std::string> SaveController::GetCodes() {
     return ReadEntry<std::vector<std::string>>("Codes", {});
+}
+
+void SaveController::BeginPromoPayout(const std::string& code, int32_t money, int32_t bitcoins, int32_t keys) {
+    SaveJson j = SaveJson::object();
+    j["code"] = code;
+    j["Money"] = money;
+    j["Bitcoins"] = bitcoins;
+    j["ProgressKeys"] = keys;
+    j["MoneyBefore"] = PlayerPrefs::GetInt("Money", 0);
+    j["BitcoinBefore"] = PlayerPrefs::GetInt("Bitcoin", 0);
+    j["progressBefore"] = PlayerPrefs::GetInt("progress", 0);
+    SaveSystem::store().Write("PromoPayout", j);
+}
+
+void SaveController::EndPromoPayout() { SaveSystem::store().Write("PromoPayout", SaveJson()); }
+
+bool SaveController::FinishPromoPayout() {
+    SaveStore& store = SaveSystem::store();
+    if (!store.Exists("PromoPayout")) return false;
+    std::optional<SaveJson> j = store.Read("PromoPayout");
+    if (!j) return false;
+    PromoPayout p;
+    try {
+        p.code = j->at("code").get<std::string>();
+        p.money = j->at("Money").get<int32_t>();
+        p.bitcoins = j->at("Bitcoins").get<int32_t>();
+        p.keys = j->at("ProgressKeys").get<int32_t>();
+        p.moneyBefore = j->at("MoneyBefore").get<int32_t>();
+        p.bitcoinBefore = j->at("BitcoinBefore").get<int32_t>();
+        p.progressBefore = j->at("progressBefore").get<int32_t>();
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("Unfinished promo reward record is unreadable (") + e.what() + "); dropped");
+        EndPromoPayout();
+        return false;
+    }
+    std::vector<std::string> codes = GetCodes();
+    if (std::find(codes.begin(), codes.end(), p.code) == codes.end()) {
+        // Keys not yet written still hold the value from before; those are paid now. The writes
+        // reach the disk in order, so a key already past its old value got its amount.
+        for (auto [key, amount, before] : {std::tuple<const char*, int32_t, int32_t>{"Money", p.money, p.moneyBefore},
+                                           {"Bitcoin", p.bitcoins, p.bitcoinBefore},
+                                           {"progress", p.keys, p.progressBefore}}) {
+            if (amount < 1 || PlayerPrefs::GetInt(key, 0) != before) continue;
+            int64_t sum = static_cast<int64_t>(before) + amount;
+            PlayerPrefs::SetInt(key, static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX)));
+        }
+        codes.push_back(p.code);
+        SaveCode(codes);
+        Debug::Log("Finished a promo reward that the last run left unfinished");
+    }
+    EndPromoPayout();
+    return true;
 }
 
 void SaveController::LoadUnlockedThings() {

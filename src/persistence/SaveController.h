@@ -81,6 +81,20 @@ public:
     void CheckInput(const std::string& text);
     void SetProgress();
 
+    // A promo reward on its way into the wallet. Written under "PromoPayout" before the first
+    // wallet write and cleared after "Codes" holds the code, so a run killed in between can be
+    // finished on the next launch: each amount is added only if its key still holds the value
+    // from before, and the code is recorded once.
+    struct PromoPayout {
+        std::string code;
+        int32_t money = 0, bitcoins = 0, keys = 0;
+        int32_t moneyBefore = 0, bitcoinBefore = 0, progressBefore = 0;
+    };
+    static void BeginPromoPayout(const std::string& code, int32_t money, int32_t bitcoins, int32_t keys);
+    static void EndPromoPayout();
+    // Finishes a payout that a previous run left half done; true when one was found.
+    bool FinishPromoPayout();
+
     // Takes the support code and its amounts from the game's settings ("cheatString",
     // "moneyCheat", "bitcoinCheat"); members that are missing or of the wrong type keep the
     // current values.

@@ -11,6 +11,9 @@ struct HttpResponse {
     long status = 0;          // HTTP status, 0 when no reply
     std::string body;
     std::string error;        // transport error text when !ok
+    // The reply's Content-Type ("" when it sent none). Scripted replies are JSON unless a test
+    // says otherwise.
+    std::string contentType = "application/json";
 };
 
 struct HttpOptions {
@@ -26,7 +29,8 @@ public:
     virtual void Get(const std::string& url, const HttpOptions& options, std::function<void(HttpResponse)> done) = 0;
 };
 
-// libcurl on worker threads, TLS verification on, redirects limited to http(s).
+// libcurl on worker threads, TLS verification on, at most 3 redirects, and only to http(s) (to
+// https only when the request was https, so a redirect can't move it to clear text).
 class CurlHttpClient : public IHttpClient {
 public:
     CurlHttpClient();
@@ -53,4 +57,7 @@ IHttpClient* client();
 void SetClient(IHttpClient* c);
 // Percent-encodes text for a query value.
 std::string EscapeQueryValue(const std::string& text);
+// True for a JSON media type: application/json, text/json or application/...+json (any
+// parameters such as charset allowed).
+bool IsJsonType(const std::string& contentType);
 }  // namespace Http

@@ -1,5 +1,9 @@
 #include "platform/RemoteConfig.h"
 
+#include <cfloat>
+#include <cmath>
+
+#include "platform/Log.h"
 #include "platform/MainThread.h"
 
 namespace {
@@ -24,7 +28,14 @@ int IRemoteConfig::GetInt(const std::string& key, int def) const {
 }
 float IRemoteConfig::GetFloat(const std::string& key, float def) const {
     auto it = values_.find(key);
-    return it != values_.end() && it->is_number() ? it->get<float>() : def;
+    if (it == values_.end() || !it->is_number()) return def;
+    // A double beyond float's range can't be converted; the setting falls back to the default.
+    double v = it->get<double>();
+    if (!std::isfinite(v) || v < -static_cast<double>(FLT_MAX) || v > static_cast<double>(FLT_MAX)) {
+        Debug::LogWarning("Remote setting " + key + " is out of range for a float; using " + std::to_string(def));
+        return def;
+    }
+    return static_cast<float>(v);
 }
 bool IRemoteConfig::GetBool(const std::string& key, bool def) const {
     auto it = values_.find(key);

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -30,9 +31,14 @@ AnalyticsClient::~AnalyticsClient() {
     if (worker_.joinable()) worker_.join();
 }
 
-void AnalyticsClient::Load() {
+void AnalyticsClient::ReadQueueFile(const std::string& path, std::deque<std::string>& out, bool& rewrite) {
+    rewrite = false;
     std::string text;
-    if (path_.empty() || !FileIO::Exists(path_) || !FileIO::ReadAll(path_, text)) return;
+    if (path.empty() || !FileIO::Exists(path)) return;
+    if (!FileIO::ReadAll(path, text)) {
+        Debug::LogWarning("Analytics queue " + path + " could not be read; new events go after it");
+        return;
+    }
     std::istringstream in(text);
     std::string line;
     int bad = 0;
@@ -43,18 +49,48 @@ void AnalyticsClient::Load() {
             ++bad;
             continue;
         }
-        queue_.push_back(line);
+        out.push_back(line);
     }
-    if (bad) Debug::LogWarning("Analytics queue had " + std::to_string(bad) + " unreadable lines; they were dropped");
-    while (queue_.size() > maxQueued) queue_.pop_front();
-    if (bad) Rewrite();
+    if (bad) {
+        // The damaged file is kept aside rather than lost; the good lines go on.
+        FileIO::WriteAtomic(path + ".damaged", text);
+        Debug::LogWarning("Analytics queue had " + std::to_string(bad) + " unreadable lines; kept aside in " + path +
+                          ".damaged");
+        rewrite = true;
+    }
 }
 
-void AnalyticsClient::Rewrite() {
-    if (path_.empty()) return;
+void AnalyticsClient::Load() {
+    bool rewrite = false;
+    ReadQueueFile(path_, queue_, rewrite);
+    if (queue_.size() > maxQueued) rewrite = true;
+    while (queue_.size() > maxQueued) queue_.pop_front();
+    if (rewrite) Rewrite();
+}
+
+void AnalyticsClient::AdoptQueue(const std::string& oldPath) {
+    if (oldPath.empty() || oldPath == path_ || !FileIO::Exists(oldPath)) return;
+    std::deque<std::string> old;
+    bool rewrite = false;
+    ReadQueueFile(oldPath, old, rewrite);
+    bool moved = old.empty();
+    if (!old.empty()) {
+        queue_.insert(queue_.begin(), old.begin(), old.end());
+        while (queue_.size() > maxQueued) queue_.pop_front();
+        moved = Rewrite();
+    }
+    // Only once the events are in our own file does the old one go.
+    if (moved) std::remove(oldPath.c_str());
+    MaybeFlush();
+}
+
+bool AnalyticsClient::Rewrite() {
+    if (path_.empty()) return false;
     std::string bytes;
     for (auto& l : queue_) bytes += l + "\n";
-    FileIO::WriteAtomic(path_, bytes);
+    if (FileIO::WriteAtomic(path_, bytes)) return true;
+    Debug::LogWarning("Analytics queue could not be written to " + path_);
+    return false;
 }
 
 void AnalyticsClient::Append(const std::string& line) {
@@ -65,6 +101,7 @@ void AnalyticsClient::Append(const std::string& line) {
 }
 
 void AnalyticsClient::CustomEvent(const std::string& name, const std::map<std::string, std::string>& parameters) {
+    ++counts_[name];
     nlohmann::json e;
     e["name"] = name;
     e["parameters"] = parameters;

@@ -8,9 +8,10 @@
 
 #include "platform/Analytics.h"
 
-// Analytics events kept in a queue file in the data folder (one JSON object a line), so none is
-// lost between runs. With an endpoint set, the queue is posted in batches as a JSON object
-// {"events":[...]}; a batch leaves the queue only once the server took it (2xx).
+// The game's analytics: events kept in a queue file in the data folder (one JSON object a line,
+// {"name","parameters","time"}), so none is lost between runs. With an endpoint set, the queue is
+// posted in batches as a JSON object {"events":[...]}; a batch leaves the queue only once the
+// server took it (2xx). Unreadable lines of an old queue are kept aside, not dropped.
 class AnalyticsClient : public IAnalytics {
 public:
     AnalyticsClient(std::string queuePath, std::string endpoint);
@@ -22,6 +23,11 @@ public:
     void Flush();
     size_t queued() const { return queue_.size(); }
     bool sending() const { return sending_; }
+    // Events recorded in this run, by name (for run reports).
+    const std::map<std::string, int>& counts() const { return counts_; }
+    // Moves the events of another queue file (an older name of it) in behind ours, then removes
+    // that file. Unreadable lines are kept aside beside it.
+    void AdoptQueue(const std::string& oldPath);
 
     size_t batchSize = 20;           // events per post
     double flushSeconds = 30;        // a smaller batch goes out after this long
@@ -37,13 +43,16 @@ public:
 
 private:
     void Load();
-    void Rewrite();
+    // Reads a queue file's good lines into `out`; bad ones are kept in "<path>.damaged".
+    static void ReadQueueFile(const std::string& path, std::deque<std::string>& out, bool& rewrite);
+    bool Rewrite();
     void Append(const std::string& line);
     void MaybeFlush();
     void Sent(size_t count, bool ok);
 
     std::string path_, endpoint_;
     std::deque<std::string> queue_;  // serialized events, oldest first
+    std::map<std::string, int> counts_;
     bool sending_ = false;
     double lastFlush_ = 0;
     std::thread worker_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 
 #include "platform/Analytics.h"
@@ -15,6 +16,7 @@
 
 #include "persistence/SaveController.h"
 #include "chests/LootboxController.h"
+#include "economy/MoneyController.h"
 
 namespace {
 // A JSON number or numeric string holding a whole 32-bit value.
@@ -42,6 +44,17 @@ bool ReadAmount(const nlohmann::json& v, int& out) {
 }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool AddFits(int32_t have, int32_t add) { return static_cast<int64_t>(have) + add <= INT32_MAX; }
+
+// Whether the wallet and the key progress can take the amounts without wrapping around.
+bool RewardFits(int32_t money, int32_t bitcoins, int32_t keys) {
+    if (MoneyController* wallet = MoneyController::instance)
+        if (!AddFits(wallet->money, money) || !AddFits(wallet->bitcoin, bitcoins)) return false;
+    if (LootboxController* chests = LootboxController::instance)
+        if (!AddFits(chests->progress, keys)) return false;
+    return true;
+}
 }  // namespace
 
 ApiController::ApiController(const ApiController& o)
@@ -66,7 +79,10 @@ void ApiController::RemapReferences(const CloneMap& m) {
 
 void ApiController::Awake() {
     if (!PublishInstanceNamed("ApiController")) return;
-    if (promoUrl.empty()) promoUrl = ServiceSettings::current().promoUrl;
+    const ServiceSettings& settings = ServiceSettings::current();
+    if (promoUrl.empty()) promoUrl = settings.promoUrl;
+    if (httpOptions.connectTimeoutMs <= 0) httpOptions.connectTimeoutMs = settings.httpConnectTimeoutMs;
+    if (httpOptions.totalTimeoutMs <= 0) httpOptions.totalTimeoutMs = settings.httpTimeoutMs;
 }
 
 std::string ApiController::RequestUrl(const std::string& base, const std::string& code) {
@@ -89,6 +105,11 @@ bool ApiController::ValidReply(const nlohmann::json& reply) {
             auto it = reply.find(key);
             if (it == reply.end() || !ReadAmount(*it, v)) {
                 Debug::LogWarning(std::string("Promo service reply has no whole number \"") + key + "\"; ignored");
+                return false;
+            }
+            // A reward can't take anything away; a server that says so is not trusted at all.
+            if (v < 0) {
+                Debug::LogWarning(std::string("Promo service reply has a negative \"") + key + "\"; ignored");
                 return false;
             }
         }
@@ -140,6 +161,11 @@ void ApiController::HandleReply(const std::string& promoKey, const HttpResponse&
                           (answer.error.empty() ? "HTTP " + std::to_string(answer.status) : answer.error));
         return;
     }
+    if (!Http::IsJsonType(answer.contentType)) {
+        Debug::LogWarning("Promo service reply is not JSON (content type \"" + answer.contentType.substr(0, 64) +
+                          "\"); ignored");
+        return;
+    }
     auto parsed = nlohmann::json::parse(answer.body, nullptr, false);
     if (parsed.is_discarded()) {
         Debug::LogWarning("Promo service reply is not valid JSON; ignored");
@@ -183,9 +209,17 @@ void ApiController::SetResult(const std::string& promo) {
             ReadAmount(jsonResult["Bitcoins"], bitcoins);
             ReadAmount(jsonResult["ProgressKeys"], keys);
             if (LootboxController::instance) {
+                if (!RewardFits(money, bitcoins, keys)) {
+                    Debug::LogError("Promo reward would overflow the wallet or the keys; the code was not paid or recorded");
+                    return;
+                }
+                // The reward and the record of the code go to disk as one step that a crash
+                // can't split: see SaveController::PromoPayout.
+                SaveController::BeginPromoPayout(promo, money, bitcoins, keys);
                 LootboxController::instance->UnlockPromoBox(money, bitcoins, keys);
                 codes.push_back(promo);
                 SaveCode(codes);
+                SaveController::EndPromoPayout();
                 return;
             }
             // Without the chest nothing can be paid; the code stays unused so it still counts later.

@@ -26,7 +26,8 @@ public:
     // Base address of the promo service, ending with "?code="; empty switches codes off.
     // Filled from the run's settings when the controller wakes, unless the scene set one.
     std::string promoUrl;
-    HttpOptions httpOptions{5000, 10000, 16 * 1024};
+    // Limits of a request; a timeout of 0 takes the run's setting when the controller wakes.
+    HttpOptions httpOptions{0, 0, 16 * 1024};
 
     ApiController() = default;
     ApiController(const ApiController& o);

@@ -6,8 +6,8 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
-HttpRemoteConfig::HttpRemoteConfig(std::string url, std::string cachePath, nlohmann::json defaults)
-    : url_(std::move(url)), cachePath_(std::move(cachePath)), defaults_(std::move(defaults)) {
+HttpRemoteConfig::HttpRemoteConfig(std::string url, std::string cachePath, nlohmann::json defaults, FileSystem& fs)
+    : url_(std::move(url)), cachePath_(std::move(cachePath)), defaults_(std::move(defaults)), fs_(fs) {
     if (!defaults_.is_object()) defaults_ = nlohmann::json::object();
     values_ = defaults_;
 }
@@ -51,12 +51,15 @@ void HttpRemoteConfig::Finish(const HttpResponse& r, const std::function<void(Co
     if (!r.ok) {
         Debug::LogWarning("Remote settings fetch failed: " + r.error);
         UseFallback();
+    } else if (!Http::IsJsonType(r.contentType)) {
+        Debug::LogWarning("Remote settings reply is not JSON (content type \"" + r.contentType.substr(0, 64) + "\"); ignored");
+        UseFallback();
     } else if (!ParseDocument(r.body, doc, "reply")) {
         UseFallback();
     } else {
         values_ = std::move(doc);
         origin_ = ConfigOrigin::Remote;
-        if (!cachePath_.empty() && !FileIO::WriteAtomic(cachePath_, values_.dump()))
+        if (!cachePath_.empty() && !FileIO::WriteAtomic(cachePath_, values_.dump(), fs_))
             Debug::LogWarning("Remote settings could not be kept for the next run");
     }
     if (done) done(origin_);
@@ -65,8 +68,8 @@ void HttpRemoteConfig::Finish(const HttpResponse& r, const std::function<void(Co
 void HttpRemoteConfig::UseFallback() {
     std::string text;
     nlohmann::json doc;
-    if (!cachePath_.empty() && FileIO::Exists(cachePath_)) {
-        if (FileIO::ReadAll(cachePath_, text) && ParseDocument(text, doc, "cache " + cachePath_)) {
+    if (!cachePath_.empty() && fs_.Exists(cachePath_)) {
+        if (fs_.ReadAll(cachePath_, text) == 0 && ParseDocument(text, doc, "cache " + cachePath_)) {
             values_ = std::move(doc);
             origin_ = ConfigOrigin::Cached;
             return;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "platform/Http.h"
 #include "platform/RemoteConfig.h"
 
@@ -12,7 +13,8 @@
 class HttpRemoteConfig : public IRemoteConfig {
 public:
     // `cachePath`: file for the last good fetch; empty keeps nothing on disk.
-    HttpRemoteConfig(std::string url, std::string cachePath, nlohmann::json defaults = nlohmann::json::object());
+    HttpRemoteConfig(std::string url, std::string cachePath, nlohmann::json defaults = nlohmann::json::object(),
+                     FileSystem& fs = FileSystem::Real());
 
     void FetchConfigs(std::function<void(ConfigOrigin)> done) override;
     ConfigOrigin origin() const override { return origin_; }
@@ -28,6 +30,7 @@ private:
     void UseFallback();
     std::string url_, cachePath_;
     nlohmann::json defaults_;
+    FileSystem& fs_;
     ConfigOrigin origin_ = ConfigOrigin::Default;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -10,7 +10,7 @@
 #include "progression/AchievementsController.h"
 #include "progression/UnlockShopController.h"
 #include "services/AdsController.h"
-#include "services/QueuedAnalytics.h"
+#include "services/AnalyticsClient.h"
 
 void AddLoopReport(nlohmann::ordered_json& report) {
     report["actualShop"] = PlayerPrefs::GetInt("actualShop", 0);
@@ -33,7 +33,7 @@ void AddLoopReport(nlohmann::ordered_json& report) {
     std::map<std::string, int> counts;
     if (auto* rec = dynamic_cast<RecordingAnalytics*>(Analytics::service()))
         for (const auto& e : rec->events) ++counts[e.name];
-    else if (auto* queued = dynamic_cast<QueuedAnalytics*>(Analytics::service()))
+    else if (auto* queued = dynamic_cast<AnalyticsClient*>(Analytics::service()))
         counts = queued->counts();
     nlohmann::ordered_json events = nlohmann::ordered_json::object();
     for (const auto& [name, n] : counts) events[name] = n;

@@ -1,5 +1,6 @@
 #include "services/ServiceSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,17 @@
 #include "platform/Runtime.h"
 #include "services/AnalyticsClient.h"
 #include "services/HttpRemoteConfig.h"
+
+namespace {
+bool ReadTimeout(const nlohmann::json& v, long& out) {
+    if (!v.is_number_integer()) return false;
+    long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(v.get<unsigned long long>(), 1u << 30))
+                                         : v.get<long long>();
+    if (n < 50 || n > 120000) return false;
+    out = static_cast<long>(n);
+    return true;
+}
+}  // namespace
 
 const std::vector<ServiceSettings::Entry>& ServiceSettings::entries() {
     static const std::vector<Entry> list = {
@@ -44,6 +56,18 @@ bool ServiceSettings::LoadFile(const std::string& path) {
             continue;
         }
         this->*e.field = it->get<std::string>();
+    }
+    for (auto [key, field] : {std::pair<const char*, long*>{"httpConnectTimeoutMs", &httpConnectTimeoutMs},
+                              {"httpTimeoutMs", &httpTimeoutMs}}) {
+        auto it = doc.find(key);
+        if (it == doc.end()) continue;
+        long v = 0;
+        if (!ReadTimeout(*it, v)) {
+            Debug::LogError(std::string("Setting \"") + key + "\" in " + path + " is not a whole number from 50 to 120000; keeping " +
+                            std::to_string(*field));
+            continue;
+        }
+        *field = v;
     }
     if (auto it = doc.find("showFps"); it != doc.end()) {
         if (it->is_boolean()) showFps = it->get<bool>();
@@ -103,9 +127,15 @@ const char* ServiceSettingsUsage() {
 }
 
 std::unique_ptr<IRemoteConfig> MakeRemoteConfig(const ServiceSettings& s, const std::string& dataDir) {
-    return std::make_unique<HttpRemoteConfig>(s.remoteConfigUrl, FileIO::Join(dataDir, "remote-config.json"));
+    auto config = std::make_unique<HttpRemoteConfig>(s.remoteConfigUrl, FileIO::Join(dataDir, "remote-config.json"));
+    config->httpOptions.connectTimeoutMs = s.httpConnectTimeoutMs;
+    config->httpOptions.totalTimeoutMs = s.httpTimeoutMs;
+    return config;
 }
 
 std::unique_ptr<IAnalytics> MakeAnalytics(const ServiceSettings& s, const std::string& dataDir) {
-    return std::make_unique<AnalyticsClient>(FileIO::Join(dataDir, "analytics-queue.jsonl"), s.analyticsUrl);
+    auto client = std::make_unique<AnalyticsClient>(FileIO::Join(dataDir, "analytics-queue.jsonl"), s.analyticsUrl);
+    // Earlier desktop builds queued under another name; those events move over.
+    client->AdoptQueue(FileIO::Join(dataDir, "analytics.jsonl"));
+    return client;
 }

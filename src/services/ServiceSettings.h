@@ -13,6 +13,10 @@ struct ServiceSettings {
     std::string channelUrl;       // the maker's video channel
     std::string analyticsUrl;     // where event batches are posted
     bool showFps = false;         // frame-time readout
+    // Limits of every request to the promo service and the remote settings, in milliseconds
+    // ("httpConnectTimeoutMs", "httpTimeoutMs"; 50 to 120000).
+    long httpConnectTimeoutMs = 5000;
+    long httpTimeoutMs = 10000;
 
     struct Entry {
         const char* key;     // member in settings.json

@@ -183,13 +183,13 @@ TEST(AnalyticsClient, EventsQueueOnDiskAndLeaveOnlyWhenTheServerTookThem) {
     fs::remove_all(dir);
 }
 
-TEST(AnalyticsClient, WithoutAnEndpointEventsOnlyQueueAndBadLinesAreDropped) {
+TEST(AnalyticsClient, WithoutAnEndpointEventsOnlyQueueAndBadLinesAreKeptAside) {
     fs::path dir = FreshDir("analytics-off");
     std::string queue = (dir / "q.jsonl").string();
     std::ofstream(queue) << "{\"name\":\"Ad Failed\"}\nnot json\n[1]\n";
     LogCapture cap;
     AnalyticsClient a(queue, "");
-    EXPECT_TRUE(cap.Contains("Analytics queue had 2 unreadable lines; they were dropped"));
+    EXPECT_TRUE(cap.Contains("Analytics queue had 2 unreadable lines; kept aside in " + queue + ".damaged"));
     EXPECT_EQ(a.queued(), 1u);
     for (int i = 0; i < 30; ++i) a.CustomEvent("Ad Watched");
     EXPECT_FALSE(a.sending());
