@@ -1,9 +1,21 @@
 #include "FuzzTargets.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "chests/LootboxController.h"
+#include "economy/BitcoinController.h"
+#include "economy/MoneyController.h"
+#include "persistence/SaveController.h"
 #include "platform/DiskWriter.h"
+#include "platform/Http.h"
+#include "platform/MainThread.h"
+#include "platform/RemoteConfig.h"
+#include "platform/Scene.h"
+#include "services/ApiController.h"
+#include "services/HttpRemoteConfig.h"
 #include "platform/Log.h"
 #include "platform/MemoryFileSystem.h"
 #include "platform/PlayerPrefs.h"
@@ -89,6 +101,68 @@ std::string TypedRoundTrip(MemoryFileSystem& fs, const std::string& id, T sentin
     return problem;
 }
 
+
+const char* const kContentTypes[] = {"application/json", "application/json; charset=utf-8", "text/html", ""};
+
+// The stores of one run on a memory disk, wired in as the game's.
+struct MemoryRun {
+    MemoryFileSystem fs;
+    DiskWriter writer{fs};
+    PrefsStore prefs{"/d/prefs.json", writer};
+    SaveStore saves{"/d", writer};
+    MemoryRun() {
+        PlayerPrefs::SetStore(&prefs);
+        SaveSystem::SetStore(&saves);
+    }
+    ~MemoryRun() {
+        PlayerPrefs::SetStore(nullptr);
+        SaveSystem::SetStore(nullptr);
+    }
+};
+
+// What the player owns, as saved.
+struct Owned {
+    int money, bitcoin, progress;
+    std::vector<std::string> codes;
+    bool operator==(const Owned&) const = default;
+};
+Owned Saved(MemoryRun& run) {
+    return {run.prefs.GetInt("Money", 0), run.prefs.GetInt("Bitcoin", 0), run.prefs.GetInt("progress", 0),
+            run.saves.Load<std::vector<std::string>>("Codes", {})};
+}
+
+// Load -> save -> load of the stores on this disk: every file's bytes must come back the same.
+std::string StoresRoundTrip(MemoryFileSystem& fs) {
+    for (const char* id : {"Codes", "PromoPayout"}) {
+        std::string path = std::string("/d/") + id, before = Bytes(fs, path);
+        if (before.empty()) continue;
+        DiskWriter writer(fs);
+        SaveStore store("/d", writer);
+        auto v = store.Read(id);
+        if (!v) {
+            if (std::string(id) == "PromoPayout") continue;  // cleared: null
+            return std::string(id) + ": saved entry does not load";
+        }
+        store.Write(id, *v);
+        if (Bytes(fs, path) != before) return std::string(id) + ": bytes changed through load and save";
+    }
+    std::string prefsBytes = Bytes(fs, "/d/prefs.json");
+    if (!prefsBytes.empty()) {
+        DiskWriter writer(fs);
+        PrefsStore prefs("/d/prefs.json", writer);
+        if (!prefs.Load()) return "saved preferences don't load";
+        if (prefs.Encode() != prefsBytes) return "preference bytes changed through load and save";
+    }
+    return "";
+}
+
+template <class Pred>
+void Frames(Scene& scene, Pred done) {
+    for (int i = 0; i < 20 && !done(); ++i) {
+        MainThread::Drain();
+        scene.Tick(0.02f);
+    }
+}
 }  // namespace
 
 namespace Fuzz {
@@ -175,6 +249,151 @@ std::string SpriteManifest(const uint8_t* data, size_t size) {
             return "sprite " + name + " has no finite size";
     }
     return "";
+}
+
+
+std::string PromoReply(const uint8_t* data, size_t size) {
+    static Quiet quiet;
+    if (size == 0) return "";
+    const uint8_t pick = data[0];
+    const std::string contentType = kContentTypes[pick & 3];
+    const bool redeemedBefore = pick & 4;
+    const bool nearlyFull = pick & 8;
+    const std::string code = "FUZZ-1";
+    const std::string url = "https://promo.test/api.php?code=" + Http::EscapeQueryValue(code);
+
+    MemoryRun run;
+    FakeHttpClient http;
+    http.replies[url] = {true, 200, std::string(reinterpret_cast<const char*>(data + 1), size - 1), "", contentType};
+    Http::SetClient(&http);
+    std::string problem;
+    {
+        Scene scene(1, "fuzz");
+        auto* wallet = scene.CreateObject("Money")->AddComponent<MoneyController>();
+        auto* chests = scene.CreateObject("Chests")->AddComponent<LootboxController>();
+        scene.CreateObject("Save")->AddComponent<SaveController>();
+        auto* api = scene.CreateObject("Api")->AddComponent<ApiController>();
+        api->promoUrl = "https://promo.test/api.php?code=";
+        scene.Begin();
+        wallet->money = nearlyFull ? INT32_MAX - 5 : 500;
+        wallet->bitcoin = nearlyFull ? INT32_MAX - 5 : 3;
+        chests->progress = 2;
+        run.prefs.SetInt("Money", wallet->money);
+        run.prefs.SetInt("Bitcoin", wallet->bitcoin);
+        run.prefs.SetInt("progress", chests->progress);
+        if (redeemedBefore) run.saves.Save("Codes", std::vector<std::string>{code});
+        const Owned before = Saved(run);
+
+        api->Try(code);
+        Frames(scene, [&] { return api->requestsFinished == 1; });
+        if (api->requestsFinished != 1) problem = "the request never finished";
+        const Owned once = Saved(run);
+        const bool paid = once.codes.size() > before.codes.size();
+        if (problem.empty() && paid) {
+            if (redeemedBefore) problem = "a redeemed code was paid again";
+            else if (!Http::IsJsonType(contentType)) problem = "a reply that isn't JSON was paid";
+            else if (once.codes != std::vector<std::string>{code}) problem = "the code was not recorded exactly once";
+            else if (once.money < before.money || once.bitcoin < before.bitcoin || once.progress < before.progress)
+                problem = "a reward took something away or wrapped around";
+            else if (wallet->money != once.money || wallet->bitcoin != once.bitcoin)
+                problem = "the wallet and its saved values differ";
+        } else if (problem.empty() && !(once == before)) {
+            problem = "an unpaid reply changed what the player owns";
+        }
+        if (problem.empty() && run.saves.Read("PromoPayout")) problem = "a payout record was left open";
+        // The same reply again pays nothing more.
+        if (problem.empty()) {
+            api->Try(code);
+            Frames(scene, [&] { return api->requestsFinished == 2; });
+            if (!(Saved(run) == once)) problem = "the same reply paid twice";
+        }
+    }
+    MainThread::Drain();
+    Http::SetClient(nullptr);
+    if (!problem.empty()) return problem;
+    run.writer.Flush();
+    return StoresRoundTrip(run.fs);
+}
+
+std::string RemoteConfigReply(const uint8_t* data, size_t size) {
+    static Quiet quiet;
+    if (size == 0) return "";
+    const uint8_t pick = data[0];
+    const std::string contentType = kContentTypes[pick & 3];
+    const bool transportOk = !(pick & 4);
+    const bool cachedBefore = pick & 8;
+    const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string cache = "/d/remote-config.json";
+
+    MemoryRun run;
+    if (cachedBefore) run.fs.Put(cache, R"({"ShowPromoInput":true,"moneyCheat":7})");
+    const std::string cacheBefore = Bytes(run.fs, cache);
+    FakeHttpClient http;
+    http.replies["https://config.test/c.json"] = {transportOk, transportOk ? 200 : 0, body, transportOk ? "" : "refused", contentType};
+    Http::SetClient(&http);
+    HttpRemoteConfig config("https://config.test/c.json", cache, nlohmann::json::object(), run.fs);
+    RemoteSettings::SetConfig(&config);
+    std::string problem;
+    {
+        Scene scene(1, "fuzz");
+        auto* save = scene.CreateObject("Save")->AddComponent<SaveController>();
+        auto* api = scene.CreateObject("Api")->AddComponent<ApiController>();
+        auto* promoInput = scene.CreateObject("PromoInput");
+        api->promoInput = promoInput;
+        scene.CreateObject("Bitcoin")->AddComponent<BitcoinController>();
+        scene.Begin();
+        Frames(scene, [&] { return http.requested.size() == 1 && MainThread::pending() == 0; });
+        auto doc = nlohmann::json::parse(body, nullptr, false);
+        const bool good = transportOk && Http::IsJsonType(contentType) && !doc.is_discarded() && doc.is_object();
+        if (good != (config.origin() == ConfigOrigin::Remote)) problem = "the reply's origin is wrong";
+        // Every typed read of every key is safe, whatever the value.
+        std::vector<std::string> keys = {"cheatString", "moneyCheat", "bitcoinCheat", "ytLink", "ShowPromoInput",
+                                         "ShowPromoText", "ShowFbButton", "FbId", "achievementID", "ShowYtPop"};
+        if (good)
+            for (auto& [k, v] : doc.items()) keys.push_back(k);
+        for (const std::string& k : keys) {
+            (void)config.GetString(k, "x");
+            (void)config.GetInt(k, 3);
+            float f = config.GetFloat(k, 0.5f);
+            if (!std::isfinite(f)) problem = "a float setting is not finite";
+            (void)config.GetBool(k, true);
+        }
+        if (problem.empty() && good) {
+            if (save->cheatString != config.GetString("cheatString", "") || save->moneyCheat != config.GetInt("moneyCheat", 0))
+                problem = "the fetched support code was not applied";
+            else if (promoInput->activeSelf() != config.GetBool("ShowPromoInput", false))
+                problem = "the promo field does not follow the fetched setting";
+        }
+        if (problem.empty() && !good) {
+            if (Bytes(run.fs, cache) != cacheBefore) problem = "a refused reply changed the cache";
+            else if (promoInput->activeSelf()) problem = "a refused reply showed the promo field";
+        }
+    }
+    MainThread::Drain();
+    // Load -> save -> load of the cache: a run served from it writes back the same bytes.
+    if (problem.empty() && config.origin() == ConfigOrigin::Remote) {
+        const std::string b1 = Bytes(run.fs, cache);
+        FakeHttpClient offline;
+        Http::SetClient(&offline);
+        HttpRemoteConfig again("https://config.test/c.json", cache, nlohmann::json::object(), run.fs);
+        bool done = false;
+        again.FetchConfigs([&](ConfigOrigin) { done = true; });
+        for (int i = 0; i < 5 && !done; ++i) MainThread::Drain();
+        if (again.origin() != ConfigOrigin::Cached) problem = "the kept settings don't load";
+        else {
+            FakeHttpClient echo;
+            echo.replies["https://config.test/c.json"] = {true, 200, b1, ""};
+            Http::SetClient(&echo);
+            done = false;
+            again.FetchConfigs([&](ConfigOrigin) { done = true; });
+            for (int i = 0; i < 5 && !done; ++i) MainThread::Drain();
+            if (Bytes(run.fs, cache) != b1) problem = "the kept settings' bytes changed through load and save";
+        }
+    }
+    MainThread::Drain();
+    Http::SetClient(nullptr);
+    RemoteSettings::SetConfig(nullptr);
+    return problem;
 }
 
 }  // namespace Fuzz

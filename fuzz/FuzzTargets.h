@@ -16,4 +16,11 @@ std::string PrefsFile(const uint8_t* data, size_t size);
 std::string SaveEntry(const uint8_t* data, size_t size);
 // The sprite manifest's text.
 std::string SpriteManifest(const uint8_t* data, size_t size);
+// A promo service reply, delivered twice to the real promo client with a wallet and chests. The
+// first byte picks the content type, whether the code was redeemed before and whether the
+// wallet is nearly full; the rest is the body.
+std::string PromoReply(const uint8_t* data, size_t size);
+// A remote settings reply through the real fetch, applied to the game and kept as the cache.
+// The first byte picks the content type, the HTTP outcome and whether a cache was there before.
+std::string RemoteConfigReply(const uint8_t* data, size_t size);
 }  // namespace Fuzz

@@ -24,9 +24,11 @@ int Replay(const std::string& target, Entry entry) {
             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_EQ(entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << file.path();
             ++inputs;
-            // Save entries: the same bytes as every identifier and placement.
-            if (target == "save_entry" && !bytes.empty())
-                for (int pick = 0; pick < 32; ++pick) {
+            // Save entries: the same bytes as every identifier and placement; replies: under every
+            // content type, outcome and starting state.
+            const int picks = target == "save_entry" ? 32 : (target == "promo_reply" || target == "remote_config") ? 16 : 0;
+            if (!bytes.empty())
+                for (int pick = 0; pick < picks; ++pick) {
                     bytes[0] = static_cast<char>(pick);
                     EXPECT_EQ(entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
                         << file.path() << " as " << pick;
@@ -44,11 +46,16 @@ TEST(FuzzReplay, SeedCorpusAndFindingsLoadSafely) {
     int prefs = Replay("prefs", &Fuzz::PrefsFile);
     int saves = Replay("save_entry", &Fuzz::SaveEntry);
     int sprites = Replay("sprite_manifest", &Fuzz::SpriteManifest);
+    int promo = Replay("promo_reply", &Fuzz::PromoReply);
+    int remote = Replay("remote_config", &Fuzz::RemoteConfigReply);
     Debug::SetEcho(true);
     EXPECT_GT(prefs, 5);
     EXPECT_GT(saves, 40);
     EXPECT_GT(sprites, 2);
-    std::printf("fuzz replay: prefs %d, save entries %d, sprite manifests %d inputs\n", prefs, saves, sprites);
+    EXPECT_GT(promo, 100);
+    EXPECT_GT(remote, 100);
+    std::printf("fuzz replay: prefs %d, save entries %d, sprite manifests %d, promo replies %d, remote settings %d inputs\n",
+                prefs, saves, sprites, promo, remote);
 }
 
 TEST(FuzzReplay, SpriteValuesOfTheWrongTypeAreRepairedNotFatal) {
