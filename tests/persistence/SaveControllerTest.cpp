@@ -453,3 +453,71 @@ TEST(SaveController, SupportCodeComesFromTheSettings) {
     EXPECT_FALSE(AnyLineHas(cap, "fix-it"));  // the code never goes to the log
     EXPECT_TRUE(AnyLineHas(cap, "moneyCheat"));
 }
+
+TEST(SaveController, AnEntryOfTheWrongShapeFallsBackToItsLastGoodCopy) {
+    TempDir dir;
+    const std::string goodGrid = R"([{"tableID":1,"itemID":1,"ammount":2,"x":1,"y":1,"autoFill":false,"rotated":false,"type":"table"}])";
+    ASSERT_TRUE(FileIO::WriteAtomic(dir.File("Grid"), kBom + R"({"tableID":1})"));
+    ASSERT_TRUE(FileIO::WriteAtomic(dir.File("Grid.lastgood"), kBom + goodGrid));
+    // Redeemed codes matter most: an empty list would let a code pay again.
+    ASSERT_TRUE(FileIO::WriteAtomic(dir.File("Codes"), kBom + R"({"code":1})"));
+    ASSERT_TRUE(FileIO::WriteAtomic(dir.File("Codes.lastgood"), kBom + R"(["SUMMER"])"));
+    Game g(dir);
+    MarkReturningPlayer(g.floor.prefs);
+    LogCapture cap;
+    g.Begin();
+    ASSERT_EQ(g.save->BuildGridRecords().size(), 1u);
+    EXPECT_EQ(g.save->BuildGridRecords()[0].ammount, 2);
+    EXPECT_TRUE(cap.Contains("Save entry Grid loaded from the last good copy"));
+    EXPECT_EQ(ReadFile(dir.File("Grid.corrupt-1")), kBom + R"({"tableID":1})");
+    EXPECT_EQ(g.save->GetCodes(), std::vector<std::string>{"SUMMER"});
+    EXPECT_TRUE(cap.Contains("Save entry Codes loaded from the last good copy"));
+    EXPECT_EQ(ReadFile(dir.File("Codes.corrupt-1")), kBom + R"({"code":1})");
+}
+
+TEST(SaveController, AnUnfinishedPromoRewardIsFinishedOnceOnTheNextLaunch) {
+    // The last run wrote the reward record and the money, then died before the rest.
+    TempDir dir;
+    {
+        SaveStore store(dir.str());
+        store.Write("PromoPayout", SaveStore::json{{"code", "GIFT"}, {"Money", 100}, {"Bitcoins", 7}, {"ProgressKeys", 5},
+                                                   {"MoneyBefore", 400}, {"BitcoinBefore", 3}, {"progressBefore", 2}});
+    }
+    {
+        Game g(dir);
+        MarkReturningPlayer(g.floor.prefs, 500, 3);  // money already paid, bitcoins not
+        g.floor.prefs.SetInt("progress", 2);
+        LogCapture cap;
+        g.Begin();
+        EXPECT_TRUE(cap.Contains("Finished a promo reward that the last run left unfinished"));
+        EXPECT_EQ(g.floor.prefs.GetInt("Money"), 500);
+        EXPECT_EQ(g.floor.prefs.GetInt("Bitcoin"), 10);
+        EXPECT_EQ(g.floor.prefs.GetInt("progress"), 7);
+        EXPECT_EQ(g.floor.wallet->money, 500);
+        EXPECT_EQ(g.floor.wallet->bitcoin, 10);
+        EXPECT_EQ(g.save->GetCodes(), std::vector<std::string>{"GIFT"});
+        EXPECT_FALSE(g.store.Read("PromoPayout").has_value());
+        for (auto& l : cap.lines()) EXPECT_EQ(l.text.find("GIFT"), std::string::npos) << l.text;
+    }
+    {
+        // Nothing is left for the launch after.
+        Game g(dir);
+        LogCapture cap;
+        g.Begin();
+        EXPECT_FALSE(cap.Contains("Finished a promo reward that the last run left unfinished"));
+        EXPECT_EQ(g.floor.prefs.GetInt("Bitcoin"), 10);
+    }
+    // A damaged record is dropped with a line, and nothing is paid from it.
+    TempDir broken;
+    {
+        SaveStore store(broken.str());
+        store.Write("PromoPayout", SaveStore::json{{"code", 5}});
+    }
+    Game g(broken);
+    MarkReturningPlayer(g.floor.prefs, 500, 3);
+    LogCapture cap;
+    g.Begin();
+    EXPECT_TRUE(AnyLineHas(cap, "Unfinished promo reward record is unreadable"));
+    EXPECT_EQ(g.floor.prefs.GetInt("Money"), 500);
+    EXPECT_TRUE(g.save->GetCodes().empty());
+}

@@ -197,3 +197,27 @@ TEST(AnalyticsClient, WithoutAnEndpointEventsOnlyQueueAndBadLinesAreKeptAside) {
     EXPECT_EQ(again.queued(), 31u);
     fs::remove_all(dir);
 }
+
+TEST(RemoteConfigReads, NumbersOutsideTheirTypeGiveTheDefaultWithAWarning) {
+    FakeRemoteConfig c;
+    c.next = {{"big", 1e300}, {"negbig", -1e39}, {"fits", 3.5}, {"edge", 3.4e38}, {"huge", 1e10}, {"text", "2"}};
+    c.FetchConfigs(nullptr);
+    MainThread::Drain();
+    LogCapture cap;
+    EXPECT_EQ(c.GetFloat("big", 0.25f), 0.25f);
+    EXPECT_EQ(c.GetFloat("negbig", 0.25f), 0.25f);
+    EXPECT_TRUE(cap.Contains("Remote setting big is out of range for a float; using 0.250000"));
+    EXPECT_FLOAT_EQ(c.GetFloat("fits", 0), 3.5f);
+    EXPECT_FLOAT_EQ(c.GetFloat("edge", 0), 3.4e38f);
+    EXPECT_EQ(c.GetFloat("text", 1.f), 1.f);
+    EXPECT_EQ(c.GetInt("huge", 7), 7);
+    EXPECT_EQ(c.GetInt("fits", 7), 3);
+}
+
+TEST(HttpJsonType, OnlyJsonMediaTypesCount) {
+    for (const char* yes : {"application/json", "Application/JSON; charset=utf-8", " text/json ", "application/problem+json"})
+        EXPECT_TRUE(Http::IsJsonType(yes)) << yes;
+    for (const char* no : {"", "text/html", "text/plain; charset=utf-8", "application/jsonp", "application/+json", "json",
+                           "text/html; x=application/json"})
+        EXPECT_FALSE(Http::IsJsonType(no)) << no;
+}

@@ -91,3 +91,30 @@ TEST(ServiceSettings, LoadServiceSettingsLayersTheSourcesAndSetsTheRun) {
     ServiceSettings::SetCurrent(ServiceSettings{});
     fs::remove_all(assets);
 }
+
+TEST(ServiceSettings, RequestTimeoutsComeFromTheFileWithinTheirRange) {
+    struct Case {
+        const char* json;
+        long connect, total;
+        bool complaint;
+    } cases[] = {
+        {R"({"httpConnectTimeoutMs":250,"httpTimeoutMs":900})", 250, 900, false},
+        {R"({"httpConnectTimeoutMs":10,"httpTimeoutMs":500000})", 5000, 10000, true},
+        {R"({"httpConnectTimeoutMs":"300","httpTimeoutMs":1.5})", 5000, 10000, true},
+        {R"({"httpTimeoutMs":-1})", 5000, 10000, true},
+        {R"({"httpTimeoutMs":18446744073709551615})", 5000, 10000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        fs::path file = WriteFile("timeouts.json", c.json);
+        ServiceSettings s;
+        LogCapture cap;
+        ASSERT_TRUE(s.LoadFile(file.string()));
+        EXPECT_EQ(s.httpConnectTimeoutMs, c.connect);
+        EXPECT_EQ(s.httpTimeoutMs, c.total);
+        bool complained = false;
+        for (auto& l : cap.lines()) complained |= l.text.find("is not a whole number from 50 to 120000") != std::string::npos;
+        EXPECT_EQ(complained, c.complaint);
+        fs::remove(file);
+    }
+}
