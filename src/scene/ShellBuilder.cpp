@@ -66,8 +66,9 @@ Slider* AddSlider(GameObject* parent, const std::string& name, Vector2 pos, cons
     GameObject* fill = Build::Stretch(g, "Fill");
     Build::AddImage(fill, "ui_bar_fill", Color::white(), Image::Type::Sliced)->raycastTarget = false;
     s->fillRect = fill->GetComponent<RectTransform>();
-    GameObject* handle = Build::Rect(g, "Handle", {0, 0.5f}, {0, 0}, {80, 80});
-    Build::AddImage(handle, "ui_circle")->raycastTarget = false;
+    // The handle spans the bar's height plus this, so 20 more makes a round knob.
+    GameObject* handle = Build::Rect(g, "Handle", {0, 0.5f}, {0, 0}, {80, 20});
+    Build::AddImage(handle, "ui_circle", kInk)->raycastTarget = false;  // a white knob vanished on the card
     s->handleRect = handle->GetComponent<RectTransform>();
     GameObject* i = Build::Rect(g, "Icon", {0, 0.5f}, {-80, 0}, {80, 80});
     Build::AddImage(i, icon)->raycastTarget = false;
@@ -219,7 +220,7 @@ void BuildSettings(Scene& scene, MusicController* music, ApiController* api) {
     ytText->SetActive(false);
     api->ytText = ytText;
 
-    Button* video = AddButton(card, "VideoButton", {0.5f, 1}, {-215, -1190}, {390, 144}, "ui_button_red", "Watch video",
+    Button* video = AddButton(card, "VideoButton", {0.5f, 1}, {0, -1170}, {520, 144}, "ui_button_red", "Watch video",
                               [] { if (ApiController::instance) ApiController::instance->ShowYTvideo(); });
     video->gameObject->SetActive(false);
     api->videoButton = video->gameObject;
@@ -233,7 +234,7 @@ void BuildSettings(Scene& scene, MusicController* music, ApiController* api) {
     api->notif = notif;
 
     GameObject* credits = BuildCredits(card);
-    AddButton(card, "CreditsButton", {0.5f, 1}, {215, -1190}, {390, 144}, "ui_button_blue", "Credits",
+    AddButton(card, "CreditsButton", {0.5f, 0}, {0, 190}, {420, 144}, "ui_button_blue", "Credits",
               [credits] { credits->SetActive(true); });
 
     GameObject* version = Build::Rect(card, "Version", {0.5f, 0}, {0, 60}, {600, 60});

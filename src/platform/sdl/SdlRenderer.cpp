@@ -185,7 +185,15 @@ bool SdlRenderer::DrawAsRects(const DrawCommand& cmd, SDL_Texture* texture, cons
             }
             if (text) {
                 // Glyphs keep their own proportions; the laid-out width only came from metrics.
-                if (text->h > 0) dst.w = static_cast<int>(std::lround(static_cast<float>(text->w) * dst.h / text->h));
+                // Within a pixel or two of the box they are drawn unscaled: stretching by a
+                // rounding pixel made the lines of one paragraph differ in size.
+                if (text->h > 0 && std::abs(dst.h - text->h) <= 2) {
+                    dst.y += (dst.h - text->h) / 2;
+                    dst.h = text->h;
+                    dst.w = text->w;
+                } else if (text->h > 0) {
+                    dst.w = static_cast<int>(std::lround(static_cast<float>(text->w) * dst.h / text->h));
+                }
                 SDL_RenderCopy(renderer_, texture, nullptr, &dst);
                 ++drawCalls_;
                 continue;
