@@ -271,15 +271,19 @@ GameObject* BuildUnlockRow(GameObject* templates, float height) {
 // Research window: a list of bundles, opened from a locked table row.
 void BuildResearch(Scene& scene, GameObject* windows, const ContentStore& content) {
     GameObject* w = Build::Stretch(windows, "Research");
+    Animator* animator = Build::AddWindowAnimator(w);
     GameObject* panel = Build::Stretch(w, "Panel");
     Build::AddImage(panel, "", Color{0, 0, 0, 0.55f});
     GameObject* card = Build::Rect(panel, "Card", {0.5f, 0.5f}, {0, 0}, {960, 1400});
     Build::AddImage(card, "ui_panel", Color::white(), Image::Type::Sliced);
     AddLabel(card, "Title", {0.5f, 1}, {0, -80}, {740, 110}, "Research", 64)->bold = true;
     Button* close = AddButton(card, "Close", {1, 1}, {-70, -70}, {110, 110}, "ui_button_red", "",
-                              [panel] { panel->SetActive(false); });
+                              [animator] {
+                                  animator->SetTrigger("Hide");
+                                  animator->ResetTrigger("Show");
+                              });
     Build::AddImage(Build::Stretch(close->gameObject, "Icon", 20, 20, 20, 20), "icon_close")->raycastTarget = false;
-    AddLabel(card, "Hint", {0.5f, 1}, {0, -170}, {860, 60}, "New tables and products come from chests and achievements", 30,
+    AddLabel(card, "Hint", {0.5f, 1}, {0, -180}, {860, 96}, "New tables and products come from chests and achievements", 36,
              kMuted);
 
     GameObject* scroll = Build::Rect(card, "Scroll", {0.5f, 0.5f}, {0, -90}, {880, 1080});
@@ -312,17 +316,17 @@ void BuildResearch(Scene& scene, GameObject* windows, const ContentStore& conten
         GameObject* labelObj = Build::Rect(unlocked, "Name", {0, 1}, {300, -45}, {560, 60});
         rb->bundleLabel = Build::AddText(labelObj, "", 44, kInk, TextAnchor::MiddleLeft);
         rb->bundleLabel->bold = true;
-        GameObject* icons = Build::Rect(unlocked, "Icons", {0, 0.5f}, {300, 0}, {560, 100});
+        GameObject* icons = Build::Rect(unlocked, "Icons", {0, 0.5f}, {300, 10}, {560, 100});
         rb->productIconsParent = icons;
-        GameObject* textObj = Build::Rect(unlocked, "Contents", {0, 0}, {450, 50}, {860, 56});
-        rb->bundleText = Build::AddText(textObj, "", 30, kMuted, TextAnchor::MiddleLeft);
+        GameObject* textObj = Build::Rect(unlocked, "Contents", {0, 0}, {430, 52}, {800, 88});
+        rb->bundleText = Build::AddText(textObj, "", 36, kMuted, TextAnchor::MiddleLeft);
         rb->bundleText->autoSize = true;
-        rb->bundleText->minSize = 24;
+        rb->bundleText->minSize = 36;
         Button* buy = AddButton(unlocked, "Buy", {1, 0.5f}, {-120, 10}, {200, 90}, "ui_button_yellow", "0",
                                 [rb] { rb->BuyBundle(); }, &rb->price);
         rb->buyButton = buy->gameObject;
         GameObject* bought = Build::Rect(unlocked, "Bought", {1, 0.5f}, {-120, 10}, {200, 90});
-        Build::AddText(bought, "Bought", 36, Color::FromHex(0x2E9E6B));
+        Build::AddText(bought, "Bought", 36, Color::FromHex(0x1B6E4A));
         rb->boughtText = bought;
         ++i;
     }
@@ -331,8 +335,9 @@ void BuildResearch(Scene& scene, GameObject* windows, const ContentStore& conten
     // The research link of the locked table rows presses this button; nothing else shows it.
     GameObject* menu = scene.Find("Canvas/Menu");
     if (!menu) menu = windows;
-    Button* openResearch = AddButton(menu, "ResearchButton", {0.5f, 0.5f}, {0, 0}, {10, 10}, "", "", [panel, list] {
-        panel->SetActive(true);
+    Button* openResearch = AddButton(menu, "ResearchButton", {0.5f, 0.5f}, {0, 0}, {10, 10}, "", "", [animator, list] {
+        animator->SetTrigger("Show");
+        animator->ResetTrigger("Hide");
         for (auto& row : list->children())
             if (auto* rb = row->GetComponent<ResearchButton>()) {
                 rb->SetBundleUI();

@@ -66,6 +66,41 @@ void HitPad(GameObject* g, Vector2 minimum) {
     AddImage(pad, "", Color::clear());
 }
 
+// Windows: the root keeps its animator running; "Panel" is what shows and takes hits.
+Animator* AddWindowAnimator(GameObject* window, bool reward, bool unlock) {
+    auto* a = window->AddComponent<Animator>();
+    a->unscaledTime = true;  // windows animate while an ad pauses the game
+    auto closed = Clip("Closed", 0.01f);
+    Track(*closed, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.01f, 0));
+    auto show = Clip("Show", 0.25f);
+    Track(*show, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.25f, 1));
+    Track(*show, "Panel", AnimProperty::Scale, Keys({{0, 0.85f}, {0.16f, 1.04f}, {0.25f, 1}}));
+    auto hide = Clip("Hide", 0.18f);
+    Track(*hide, "Panel", AnimProperty::Scale, Keys({{0, 1}, {0.18f, 0.85f}}));
+    Track(*hide, "Panel", AnimProperty::Active, Keys({{0, 1}, {0.17f, 1}, {0.18f, 0}}));
+    a->AddState("Closed", closed);
+    a->AddState("Shown", show);
+    a->AddState("Hidden", hide);
+    a->AddTriggerTransition("Show", "Shown");
+    a->AddTriggerTransition("Hide", "Hidden");
+    if (reward) {
+        auto r = Clip("Reward", 0.35f);
+        Track(*r, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.35f, 1));
+        Track(*r, "Panel", AnimProperty::Scale, Keys({{0, 1}, {0.15f, 1.08f}, {0.35f, 1}}));
+        a->AddState("Rewarded", r);
+        a->AddTriggerTransition("Reward", "Rewarded");
+    }
+    if (unlock) {
+        auto u = Clip("Unlock", 0.35f);
+        Track(*u, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.35f, 1));
+        Track(*u, "Panel", AnimProperty::Scale, Keys({{0, 0.7f}, {0.2f, 1.1f}, {0.35f, 1}}));
+        a->AddState("Unlocked", u);
+        a->AddTriggerTransition("Unlock", "Unlocked");
+    }
+    a->defaultState = "Closed";
+    return a;
+}
+
 GameObject* Canvas(Scene& scene, const std::string& name, int sortingOrder) {
     GameObject* g = scene.CreateObject(name);
     g->AddComponent<RectTransform>();

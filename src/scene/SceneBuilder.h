@@ -29,6 +29,9 @@ AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys);
 // Makes a small control easier to hit: a clear child around it, at least `minimum` big (canvas
 // units), that takes its taps. 150 units is 50 dp on a phone (3 units per dp).
 void HitPad(GameObject* g, Vector2 minimum = {150, 150});
+// A window's "Show" and "Hide" (and optionally "Reward" and "Unlock") animations: the window's
+// root keeps the animator running, its child "Panel" is what shows and takes hits.
+Animator* AddWindowAnimator(GameObject* window, bool reward = false, bool unlock = false);
 // A root canvas with the reference resolution.
 GameObject* Canvas(Scene& scene, const std::string& name, int sortingOrder = 0);
 }  // namespace Build

@@ -192,7 +192,9 @@ void BuildSettings(Scene& scene, MusicController* music, ApiController* api) {
     // Text size: three choices, the current one lit.
     Build::AddText(Build::Rect(card, "TextSizeLabel", {0.5f, 1}, {0, -580}, {640, 70}), "Text size", 44, kInk);
     GameObject* sizes = Build::Rect(card, "TextSize", {0.5f, 1}, {0, -680}, {840, 150});
-    auto* choice = sizes->AddComponent<TextSizeChoice>();
+    // On an object that is always active, so the stored size applies before anything is drawn.
+    GameObject* controllers = scene.Find("Controllers");
+    auto* choice = (controllers ? controllers->CreateChild("TextSizeChoice") : sizes)->AddComponent<TextSizeChoice>();
     const char* names[TextSizeChoice::kCount] = {"Small", "Normal", "Large"};
     for (int i = 0; i < TextSizeChoice::kCount; ++i) {
         Button* b = AddButton(sizes, names[i], {0.5f, 0.5f}, {-285.f + 285.f * static_cast<float>(i), 0}, {260, 144},

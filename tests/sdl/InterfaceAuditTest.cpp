@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <functional>
 #include <memory>
+#include <set>
 
 #include "../ui/InterfaceAudit.h"
 #include "../ui/PhoneGame.h"
@@ -141,19 +143,45 @@ protected:
         o.spriteColor = [this](SpriteRef s) { return colors.Of(s); };
         return o;
     }
-    // Checks one open part of the interface and adds its findings under its name.
+    // Checks one open part of the interface and adds its findings under its name. Scrolling
+    // lists are checked page by page, so rows below the fold are checked too.
     void CheckPart(const std::string& name, GameObject* root, Audit::Report& total,
                    const std::vector<GameObject*>& skip = {}) {
         Scene& scene = *SceneManager::active();
-        EventSystem::LayoutAll(scene);
+        std::set<const void*> seen, outOfView;
+        Audit::Options o = Options();
+        o.seen = &seen;
+        o.outOfView = &outOfView;
         Audit::Report r;
-        Audit::Check(scene, root, Options(), r, skip);
+        EventSystem::LayoutAll(scene);
+        Audit::Check(scene, root, o, r, skip);
+        std::vector<ScrollRect*> lists;
+        std::function<void(GameObject*)> find = [&](GameObject* g) {
+            if (!g->activeSelf()) return;
+            if (auto* sr = g->GetComponent<ScrollRect>(); sr && sr->content && sr->vertical) lists.push_back(sr);
+            for (auto& c : g->children()) find(c.get());
+        };
+        find(root);
+        for (ScrollRect* sr : lists) {
+            auto* view = sr->gameObject->GetComponent<RectTransform>();
+            const Vector2 start = sr->content->anchoredPosition;
+            float page = view->sizeDelta.y * 0.8f, end = sr->content->sizeDelta.y - view->sizeDelta.y;
+            for (float y = page; end > 0 && y < end + page; y += page) {
+                sr->content->anchoredPosition = {start.x, std::min(y, end)};
+                EventSystem::LayoutAll(scene);
+                Audit::Check(scene, sr->gameObject, o, r, skip);
+            }
+            sr->content->anchoredPosition = start;
+        }
+        EventSystem::LayoutAll(scene);
+        int never = 0;
+        for (const void* p : outOfView) never += seen.count(p) ? 0 : 1;
         total.interactables += r.interactables;
         total.texts += r.texts;
-        total.hidden += r.hidden;
+        total.hidden += never;
         for (auto& f : r.failures) total.Fail(name + ": " + f);
-        std::printf("  %-16s %3d targets %3d texts %3d failures\n", name.c_str(), r.interactables, r.texts,
-                    static_cast<int>(r.failures.size()));
+        std::printf("  %-16s %3d targets %3d texts %3d never in view %3d failures\n", name.c_str(), r.interactables,
+                    r.texts, never, static_cast<int>(r.failures.size()));
     }
 };
 
@@ -162,7 +190,7 @@ TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
     Scene& scene = *SceneManager::active();
     UIController* ui = UIController::instance;
     ASSERT_NE(ui, nullptr);
-    auto* choice = scene.Find("Canvas/Windows/Settings/Panel/Card/TextSize")->GetComponent<TextSizeChoice>();
+    auto* choice = scene.Find("Controllers/TextSizeChoice")->GetComponent<TextSizeChoice>();
     ASSERT_NE(choice, nullptr);
     GameObject* canvas = scene.Find("Canvas");
     ASSERT_NE(canvas, nullptr);
@@ -203,10 +231,14 @@ TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
             GameObject* g = scene.Find(path);
             ASSERT_NE(g, nullptr) << path;
             if (auto* a = g->GetComponent<Animator>()) {
+                // Opened the way the locked table rows open it: through its hidden menu button.
+                scene.Find("Canvas/Menu/ResearchButton")->GetComponent<Button>()->onClick.Invoke();
                 a->SetTrigger("Show");
+                a->ResetTrigger("Hide");
                 Frames(30);
                 CheckPart(g->name, g, total);
                 a->SetTrigger("Hide");
+                a->ResetTrigger("Show");
                 Frames(30);
             } else {
                 g->SetActive(true);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ struct Options {
     // What is behind the interface where no image is (the shop floor, roughly).
     Color world = Color::FromHex(0x9FB5A0);
     bool checkTextSize = true;
+    // Elements already checked (a scrolled list is checked page by page); null checks all.
+    std::set<const void*>* seen = nullptr;
+    std::set<const void*>* outOfView = nullptr;  // filled with what was not on screen
 };
 
 struct Report {
@@ -230,6 +234,9 @@ inline void Check(Scene& scene, GameObject* root, const Options& o, Report& r,
                     r.Fail(Name(g) + ": takes no taps");
                 } else if (vis.width < 1 || vis.height < 1) {
                     ++r.hidden;
+                    if (o.outOfView) o.outOfView->insert(g);
+                } else if (o.seen && !o.seen->insert(g).second) {
+                    // checked on an earlier page
                 } else {
                     ++r.interactables;
                     float w = area.width / dp, h = area.height / dp;
@@ -250,6 +257,9 @@ inline void Check(Scene& scene, GameObject* root, const Options& o, Report& r,
             if (tx && tx->enabled && !tx->text.empty() && tx->color.a > 0.02f) {
                 if (!shown) {
                     ++r.hidden;
+                    if (o.outOfView) o.outOfView->insert(tx);
+                } else if (o.seen && !o.seen->insert(tx).second) {
+                    // checked on an earlier page
                 } else {
                     ++r.texts;
                     TextSettings st = TextSettings::From(*tx, rt->rect);
