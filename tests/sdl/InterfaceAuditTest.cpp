@@ -246,6 +246,13 @@ TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
                 g->SetActive(false);
             }
         }
+        // The tutorial's hints, each on its own over the floor.
+        if (GameObject* tutorial = scene.Find("TutorialCanvas"))
+            for (auto& hint : tutorial->children()) {
+                hint->SetActive(true);
+                CheckPart(hint->name, hint.get(), total);
+                hint->SetActive(false);
+            }
         GameObject* quit = scene.Find("Canvas/QuitPrompt");
         ASSERT_NE(quit, nullptr);
         quit->SetActive(true);
