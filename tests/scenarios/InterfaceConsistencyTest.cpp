@@ -3,6 +3,7 @@
 // what is open, the background holds the game, and the settings keep their choices.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -219,6 +220,7 @@ TEST(InterfaceConsistency, EveryButtonAnswersATapWithItsSound) {
         }
     }
     Application::ResetRecords();  // the quit button was tapped too
+    std::printf("%d buttons tapped\n", tapped);
     EXPECT_GT(tapped, 60);
     std::string list;
     for (auto& s : silent) list += "  " + s + "\n";
