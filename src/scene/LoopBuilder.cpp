@@ -162,6 +162,7 @@ void BuildAdCard(Scene& scene) {
     Build::AddImage(close, "ui_button_red", Color::white(), Image::Type::Sliced);
     close->AddComponent<Button>();
     Build::AddImage(Build::Stretch(close, "Icon", 22, 22, 22, 22), "icon_close")->raycastTarget = false;
+    Build::HitPad(close);
     card->closeButton = close;
     root->SetActive(false);
 }

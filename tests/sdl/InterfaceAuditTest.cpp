@@ -28,6 +28,9 @@
 #include "floor/Links.h"
 #include "scene/Scenes.h"
 #include "services/ServiceSettings.h"
+#include "chests/LootboxController.h"
+#include "floor/EditSetProducts.h"
+#include "services/AdCard.h"
 #include "ui/TextSizeChoice.h"
 #include "ui/UIController.h"
 
@@ -41,17 +44,20 @@ public:
     ~SpriteColors() {
         for (auto& [k, s] : images_) if (s) SDL_FreeSurface(s);
     }
-    Color Of(SpriteRef sprite) {
+    Color Of(SpriteRef sprite, Rect uv) {
         if (!sprite) return Color::white();
-        auto it = cache_.find(sprite->name);
+        if (sprite->sliced()) uv = {0.25f, 0.25f, 0.5f, 0.5f};  // text sits on the stretched middle
+        char key[96];
+        std::snprintf(key, sizeof key, "|%.3f|%.3f|%.3f|%.3f", uv.x, uv.y, uv.width, uv.height);
+        auto it = cache_.find(sprite->name + key);
         if (it != cache_.end()) return it->second;
-        Color c = Compute(*sprite);
-        cache_[sprite->name] = c;
+        Color c = Compute(*sprite, uv);
+        cache_[sprite->name + key] = c;
         return c;
     }
 
 private:
-    Color Compute(const Sprite& sp) {
+    Color Compute(const Sprite& sp, Rect uv) {
         SDL_Surface*& img = images_[sp.file];
         if (!img) {
             SDL_Surface* raw = IMG_Load(Assets::Path("sprites/" + sp.file).c_str());
@@ -62,11 +68,15 @@ private:
         }
         float rw = sp.region.width > 0 ? sp.region.width : static_cast<float>(img->w);
         float rh = sp.region.height > 0 ? sp.region.height : static_cast<float>(img->h);
-        // The middle half, or what lies inside the 9-slice borders when that is smaller.
-        float x0 = sp.region.x + std::max(rw * 0.25f, sp.border[0]), x1 = sp.region.x + rw - std::max(rw * 0.25f, sp.border[2]);
-        float y0 = sp.region.y + std::max(rh * 0.25f, sp.border[1]), y1 = sp.region.y + rh - std::max(rh * 0.25f, sp.border[3]);
-        if (x1 <= x0) x0 = sp.region.x + rw * 0.4f, x1 = sp.region.x + rw * 0.6f;
-        if (y1 <= y0) y0 = sp.region.y + rh * 0.4f, y1 = sp.region.y + rh * 0.6f;
+        float x0 = sp.region.x + rw * uv.x, x1 = x0 + std::max(1.f, rw * uv.width);
+        float y0 = sp.region.y + rh * uv.y, y1 = y0 + std::max(1.f, rh * uv.height);
+        if (sp.sliced()) {
+            // The middle half, or what lies inside the 9-slice borders when that is smaller.
+            x0 = sp.region.x + std::max(rw * 0.25f, sp.border[0]), x1 = sp.region.x + rw - std::max(rw * 0.25f, sp.border[2]);
+            y0 = sp.region.y + std::max(rh * 0.25f, sp.border[1]), y1 = sp.region.y + rh - std::max(rh * 0.25f, sp.border[3]);
+            if (x1 <= x0) x0 = sp.region.x + rw * 0.4f, x1 = sp.region.x + rw * 0.6f;
+            if (y1 <= y0) y0 = sp.region.y + rh * 0.4f, y1 = sp.region.y + rh * 0.6f;
+        }
         double r = 0, g = 0, b = 0, a = 0;
         int n = 0;
         SDL_LockSurface(img);
@@ -140,7 +150,7 @@ protected:
     Audit::Options Options() {
         Audit::Options o;
         o.metrics = &fonts;
-        o.spriteColor = [this](SpriteRef s) { return colors.Of(s); };
+        o.spriteColor = [this](SpriteRef s, Rect uv) { return colors.Of(s, uv); };
         return o;
     }
     // Checks one open part of the interface and adds its findings under its name. Scrolling
@@ -245,6 +255,23 @@ TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
                 CheckPart(g->name, g, total);
                 g->SetActive(false);
             }
+        }
+        // The reward window with three cards, as a promo chest opens it.
+        LootboxController::instance->UnlockPromoBox(250, 5, 3);
+        Frames(90);
+        CheckPart("RewardCards", ui->Reward, total);
+        ui->HideRewardUI();
+        Frames(30);
+        // The edit panel's page for a decoration.
+        if (auto* panel = EditSetProducts::instance; panel && panel->tableGO && panel->decorGO) {
+            ui->ShowEdit();
+            panel->tableGO->SetActive(false);
+            panel->decorGO->SetActive(true);
+            Frames(5);
+            CheckPart("EditDecor", ui->Edit, total);
+            panel->decorGO->SetActive(false);
+            panel->tableGO->SetActive(true);
+            ui->HideEdit();
         }
         // The tutorial's hints, each on its own over the floor.
         if (GameObject* tutorial = scene.Find("TutorialCanvas"))

@@ -69,8 +69,9 @@ inline Color Over(Color top, Color below) {
 
 struct Options {
     const IFontMetrics* metrics = nullptr;
-    // Average colour of a sprite's middle (where text sits), alpha = coverage. Null sprite: white.
-    std::function<Color(SpriteRef)> spriteColor;
+    // Average colour of the part `uv` (0..1 inside the sprite, y up) of a sprite, alpha =
+    // coverage; a 9-slice sprite is read in its middle. Null sprite: white.
+    std::function<Color(SpriteRef, Rect uv)> spriteColor;
     // What is behind the interface where no image is (the shop floor, roughly).
     Color world = Color::FromHex(0x9FB5A0);
     bool checkTextSize = true;
@@ -159,7 +160,13 @@ inline Color Behind(GameObject* text, const Options& o) {
         auto* im = g->GetComponent<Image>();
         if (!im || !im->enabled) return Color::clear();
         Color c = im->color;
-        Color s = o.spriteColor ? o.spriteColor(im->sprite) : Color::white();
+        // The part of the picture under the text.
+        Rect ir = ScreenRect(*g->GetComponent<RectTransform>());
+        Rect under = Intersect(tr, ir);
+        Rect uv{0.25f, 0.25f, 0.5f, 0.5f};
+        if (ir.width > 0 && ir.height > 0 && under.width > 0 && under.height > 0)
+            uv = {(under.x - ir.x) / ir.width, (under.y - ir.y) / ir.height, under.width / ir.width, under.height / ir.height};
+        Color s = o.spriteColor ? o.spriteColor(im->sprite, uv) : Color::white();
         if (auto* gr = g->GetComponent<UIGradient>())
             s = {s.r * (gr->gradient.top.r + gr->gradient.bottom.r) / 2, s.g * (gr->gradient.top.g + gr->gradient.bottom.g) / 2,
                  s.b * (gr->gradient.top.b + gr->gradient.bottom.b) / 2, s.a};
