@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
     bo.width = static_cast<int>(width);
     bo.height = static_cast<int>(height);
     bo.software = software;
-    // A screenshot run is not paced by the display.
-    bo.vsync = screenshot.empty();
+    // Screenshot and script runs are not paced by the display.
+    bo.vsync = screenshot.empty() && scriptPath.empty();
     SdlBackend backend(bo);
     if (!backend.ok()) return 1;
     backend.showFrameTime = fps;

@@ -104,3 +104,28 @@ TEST(ScriptPlayer, ReportsBadLinesWithTheirNumbers) {
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(cmds[1].args[1], "hello world");
 }
+
+namespace {
+class EscapeCounter : public Behaviour<EscapeCounter> {
+public:
+    int* count = nullptr;
+    void Update() override {
+        if (Input::GetKeyDown(KeyCode::Escape) && count) ++*count;
+    }
+};
+}  // namespace
+
+TEST_F(UIFixture, KeyCommandPressesTheKeyForOneFrame) {
+    int escapes = 0;
+    SceneManager::active()->CreateObject("keys")->AddComponent<EscapeCounter>()->count = &escapes;
+    Run(1);
+    std::vector<std::string> errors;
+    auto cmds = ScriptPlayer::Parse("key escape\nkey\nkey nope\n", errors);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].find("unknown key nope"), std::string::npos);
+    ASSERT_EQ(cmds.size(), 1u);
+    ScriptPlayer player(*runtime, backend, 1 / 60.f);
+    ASSERT_TRUE(player.Run(cmds[0]));
+    Run(5);
+    EXPECT_EQ(escapes, 1);
+}

@@ -9,6 +9,20 @@
 #include "platform/UI.h"
 #include "platform/headless/HeadlessBackend.h"
 
+bool ScriptPlayer::KeyNamed(const std::string& name, KeyCode& out) {
+    static const std::pair<const char*, KeyCode> keys[] = {
+        {"escape", KeyCode::Escape}, {"return", KeyCode::Return}, {"backspace", KeyCode::Backspace},
+        {"up", KeyCode::UpArrow},    {"down", KeyCode::DownArrow}, {"left", KeyCode::LeftArrow},
+        {"right", KeyCode::RightArrow}, {"space", KeyCode::Space},
+    };
+    for (auto& [n, k] : keys)
+        if (name == n) {
+            out = k;
+            return true;
+        }
+    return false;
+}
+
 std::vector<ScriptPlayer::Command> ScriptPlayer::Parse(const std::string& text, std::vector<std::string>& errors) {
     std::vector<Command> out;
     std::istringstream in(text);
@@ -45,6 +59,14 @@ std::vector<ScriptPlayer::Command> ScriptPlayer::Parse(const std::string& text, 
         while (ls >> a) c.args.push_back(a);
         bool ok = false;
         if (c.verb == "tap" || c.verb == "dump" || c.verb == "shot") ok = need(1);
+        else if (c.verb == "key") {
+            ok = need(1);
+            KeyCode k;
+            if (ok && !KeyNamed(c.args[0], k)) {
+                errors.push_back("line " + std::to_string(n) + ": unknown key " + c.args[0]);
+                ok = false;
+            }
+        }
         else if (c.verb == "drag") ok = need(2);
         else if (c.verb == "wait" || c.verb == "frames") {
             ok = need(1);
@@ -124,6 +146,15 @@ bool ScriptPlayer::Run(const Command& c) {
         InputField::focused = field;
         field->SetText("");
         backend_.QueueText(c.args[1], true);
+        StepUntilIdle();
+        return true;
+    }
+    if (c.verb == "key") {
+        KeyCode k;
+        if (!KeyNamed(c.args[0], k)) return false;
+        InputFrame f;
+        f.keysDown.push_back(k);
+        backend_.QueueKeys(std::move(f));
         StepUntilIdle();
         return true;
     }

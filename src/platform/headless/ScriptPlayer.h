@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/Input.h"
+
 class HeadlessBackend;
 class Runtime;
 
 // Replays a player's script, one command a line:
-//   tap PATH | drag PATH PATH | type PATH TEXT | wait SECONDS | frames N | dump FILE | shot FILE
+//   tap PATH | drag PATH PATH | type PATH TEXT | key NAME | wait SECONDS | frames N | dump FILE |
+//   shot FILE
+// where a key NAME is escape (the phone's Back), return, backspace, up, down, left, right or space.
 // Blank lines and lines starting with '#' are skipped. Objects are named by their path, e.g.
 // Canvas/TopBar/ShopButton.
 class ScriptPlayer {
@@ -31,6 +35,8 @@ public:
     // Called after every frame it steps (the simulator's recorders watch the run this way).
     std::function<void()> onFrame;
     double seconds() const { return seconds_; }
+    // The key a script names, e.g. "escape".
+    static bool KeyNamed(const std::string& name, KeyCode& out);
 
 private:
     bool PointOf(const std::string& path, float& x, float& y);
