@@ -137,6 +137,21 @@ std::vector<RichRun> Parse(const std::string& text, Color color, float size, boo
         if (text[i] != '<') {
             size_t next = text.find('<', i);
             if (next == std::string::npos) next = text.size();
+            // The bitcoin sign is missing from most fonts: it is drawn as the "btc" sprite.
+            static const std::string kBitcoinSign = "\xE2\x82\xBF";
+            size_t sign = text.find(kBitcoinSign, i);
+            if (sign != std::string::npos && sign < next) {
+                append(text.substr(i, sign - i));
+                RichRun r;
+                r.isSprite = true;
+                r.sprite = "btc";
+                r.size = sizes.back();
+                r.color = colors.back();
+                r.tint.a *= color.a;
+                runs.push_back(std::move(r));
+                i = sign + kBitcoinSign.size();
+                continue;
+            }
             append(text.substr(i, next - i));
             i = next;
             continue;

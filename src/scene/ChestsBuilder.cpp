@@ -19,6 +19,7 @@
 #include "progression/UnlockableButton.h"
 #include "scene/GameContent.h"
 #include "scene/SceneBuilder.h"
+#include "ui/UIController.h"
 
 namespace {
 const Color kInk = Color::FromHex(0x1E2A3A);
@@ -54,6 +55,35 @@ Text* AddLabel(GameObject* parent, const std::string& name, Vector2 anchor, Vect
 
 LootboxController* Loot() { return LootboxController::instance; }
 
+// Fills its bars whenever it is shown.
+class FillWhenShown : public Behaviour<FillWhenShown> {
+public:
+    std::vector<Image*> fills;
+    void RemapReferences(const CloneMap& m) override {
+        for (auto*& f : fills) m.Remap(f);
+    }
+    void OnEnable() override {
+        for (Image* f : fills)
+            if (f) f->fillAmount = 1;
+    }
+};
+
+// The reward window has a slot for every card a chest can give; a chest with fewer cards has
+// them side by side in the middle instead of at the left.
+class CentreShownCards : public Behaviour<CentreShownCards> {
+public:
+    float spacing = 300;
+    void Update() override {
+        std::vector<RectTransform*> shown;
+        for (auto& child : gameObject->children())
+            if (child->activeSelf())
+                if (auto* rt = child->GetComponent<RectTransform>()) shown.push_back(rt);
+        if (shown.empty()) return;
+        const float first = -spacing * static_cast<float>(shown.size() - 1) / 2;
+        for (size_t i = 0; i < shown.size(); ++i) shown[i]->anchoredPosition.x = first + spacing * static_cast<float>(i);
+    }
+};
+
 Color ToColor(const SceneSettings::Gradient& g) { return g.from; }
 ColorGradient ToGradient(const SceneSettings::Gradient& g) { return {g.from, g.to}; }
 
@@ -72,11 +102,13 @@ GameObject* MakeChestPage(GameObject* card) {
     GameObject* tabs = Build::Rect(card, "Tabs", {0.5f, 1}, {0, -176}, {660, 84});
     Image* achTab = nullptr;
     Image* chestTab = nullptr;
-    auto select = [achievementsPage, chestsPage](bool chests, Image* a, Image* c) {
+    // The open page's tab is blue, the other one grey, so the player sees where they are.
+    SpriteRef on = Assets::Sprite("ui_button_blue"), off = Assets::Sprite("ui_button_grey");
+    auto select = [achievementsPage, chestsPage, on, off](bool chests, Image* a, Image* c) {
         achievementsPage->SetActive(!chests);
         chestsPage->SetActive(chests);
-        if (a) a->color = chests ? Color{0.75f, 0.78f, 0.85f, 1} : Color::white();
-        if (c) c->color = chests ? Color::white() : Color{0.75f, 0.78f, 0.85f, 1};
+        if (a) a->sprite = chests ? off : on;
+        if (c) c->sprite = chests ? on : off;
     };
     Button* a = AddButton(tabs, "Achievements", {0.25f, 0.5f}, {0, 0}, {310, 80}, "ui_button_blue", "Goals", nullptr);
     Button* c = AddButton(tabs, "Chests", {0.75f, 0.5f}, {0, 0}, {310, 80}, "ui_button_blue", "Chests", nullptr);
@@ -114,12 +146,15 @@ void BuildChestSection(GameObject* card, LootboxController* lc) {
     Button* open = AddButton(box, "OpenButton", {0.5f, 0}, {90, 45}, {420, 90}, "ui_button_yellow", "Open!",
                              [] { if (Loot()) Loot()->UnlockProgressBox(); });
     lc->objsUnlock.push_back(open->gameObject);
-    // The small bar on the open button mirrors the box's fill.
-    GameObject* mini = Build::Rect(box, "ButtonBar", {0.5f, 0}, {90, 12}, {420, 14});
+    // The small bar on the open button mirrors the box's fill; it shows and hides with the button.
+    GameObject* mini = Build::Rect(open->gameObject, "ButtonBar", {0.5f, 0}, {0, 12}, {360, 12});
     Build::AddImage(mini, "ui_bar_bg", Color::white(), Image::Type::Sliced);
     Image* miniFill = Build::AddImage(Build::Stretch(mini, "Fill", 2, 2, 2, 2), "ui_bar_fill", kGold, Image::Type::Filled);
     miniFill->fillAmount = 0;
     lc->buttonSlider.img = miniFill;
+    // An openable box shows its bars full: the keys cover the goal.
+    auto* full = open->gameObject->AddComponent<FillWhenShown>();
+    full->fills = {inner, miniFill};
 
     GameObject* allDone = Build::Rect(section, "AllUnlocked", {0.5f, 1}, {0, 0}, {880, 300}, {0.5f, 1});
     Build::AddText(allDone, "Every table and product is yours!", 40, kInk)->bold = true;
@@ -168,11 +203,16 @@ void BuildRewardCards(GameObject* card, LootboxController* lc, const SceneSettin
     GameObject* chest = Build::Rect(card, "Chest", {0.5f, 1}, {0, -330}, {360, 360});
     Build::AddImage(chest, "chest_plain");
     lc->chest = chest->AddComponent<UIGradient>();
-    lc->slider1 = Build::AddImage(Build::Rect(card, "Accent1", {0.5f, 1}, {-300, -330}, {120, 24}), "ui_fill");
-    lc->slider2 = Build::AddImage(Build::Rect(card, "Accent2", {0.5f, 1}, {300, -330}, {120, 24}), "ui_fill");
-    GameObject* slots = Build::Rect(card, "Cards", {0.5f, 0}, {0, 380}, {900, 420}, {0.5f, 0});
+    // Two sparkles beside the chest, tinted by the chest kind.
+    lc->slider1 = Build::AddImage(Build::Rect(card, "Accent1", {0.5f, 1}, {-280, -300}, {130, 130}), "ui_sparkle");
+    lc->slider2 = Build::AddImage(Build::Rect(card, "Accent2", {0.5f, 1}, {270, -400}, {90, 90}), "ui_sparkle");
+    GameObject* slots = Build::Rect(card, "Cards", {0.5f, 0}, {0, 330}, {900, 420}, {0.5f, 0});
+    auto* centre = slots->AddComponent<CentreShownCards>();
+    AddButton(card, "Done", {0.5f, 0}, {0, 150}, {480, 130}, "ui_button", "Great!",
+              [] { if (UIController::instance) UIController::instance->HideRewardUI(); });
     int count = std::max(3, s.lootCardSlots);
     float width = 900.f / static_cast<float>(count);
+    centre->spacing = width;
     for (int i = 0; i < count; ++i) {
         float x = -450.f + width * (static_cast<float>(i) + 0.5f);
         GameObject* slot = Build::Rect(slots, "Card" + std::to_string(i), {0.5f, 0.5f}, {x, 0}, {width - 30, 400});
@@ -318,6 +358,8 @@ void BuildResearch(Scene& scene, GameObject* windows, const ContentStore& conten
         rb->bundleLabel->bold = true;
         GameObject* icons = Build::Rect(unlocked, "Icons", {0, 0.5f}, {300, 10}, {560, 100});
         rb->productIconsParent = icons;
+        auto* line = icons->AddComponent<CentreShownCards>();  // the icons side by side, not on top of each other
+        line->spacing = 100;
         GameObject* textObj = Build::Rect(unlocked, "Contents", {0, 0}, {430, 52}, {800, 88});
         rb->bundleText = Build::AddText(textObj, "", 36, kMuted, TextAnchor::MiddleLeft);
         rb->bundleText->autoSize = true;

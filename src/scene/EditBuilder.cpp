@@ -34,6 +34,29 @@ EditGrid* Edit() { return EditGrid::instance; }
 EditSetProducts* Panel() { return EditSetProducts::instance; }
 ChangeProduct* Change() { return ChangeProduct::instance; }
 
+// Shows `hint` while none of `list`'s children is shown.
+class HintWhenEmpty : public Behaviour<HintWhenEmpty> {
+public:
+    void Watch(GameObject* list, GameObject* hint) {
+        list_ = list;
+        hint_ = hint;
+    }
+    void RemapReferences(const CloneMap& m) override {
+        m.Remap(list_);
+        m.Remap(hint_);
+    }
+    void Update() override {
+        if (!list_ || !hint_) return;
+        bool any = false;
+        for (auto& child : list_->children()) any = any || child->activeSelf();
+        if (hint_->activeSelf() == any) hint_->SetActive(!any);
+    }
+
+private:
+    GameObject* list_ = nullptr;
+    GameObject* hint_ = nullptr;
+};
+
 GameObject* FindOrCreateRoot(Scene& scene, const std::string& name) {
     if (GameObject* g = scene.Find(name)) return g;
     return scene.CreateObject(name);
@@ -107,7 +130,8 @@ void BuildProductButton(GameObject* content, int i) {
     GameObject* icon = Build::Rect(b, "Icon", {0.5f, 0.58f}, {0, 0}, {90, 90});
     ib->sprite = Build::AddImage(icon, "");
     ib->sprite->raycastTarget = false;
-    ib->nameText = Label(b, "Name", {0.5f, 0.88f}, {0, 0}, {230, 40}, "", 30);
+    ib->nameText = Label(b, "Name", {0.5f, 0.86f}, {0, 0}, {222, 40}, "", 30);
+    ib->nameText->wrap = false;  // a long name shrinks on its line rather than touching the card's edge
     ib->price = Label(b, "Price", {0.5f, 0.14f}, {0, 0}, {230, 40}, "", 32);
     b->SetActive(false);
 }
@@ -165,6 +189,12 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
     Build::AddImage(block, "ui_card_border", Color{1, 1, 1, 0.8f}, Image::Type::Sliced)->raycastTarget = false;
     block->SetActive(false);
     for (int i = 0; i < productButtons; ++i) BuildProductButton(content, i);
+    // With every product of the kind on the table already, the carousel says so instead of
+    // standing empty.
+    GameObject* empty = Build::Rect(view, "NoOtherProducts", {0.5f, 0.5f}, {0, 0}, {260, 300});
+    Text* emptyText = Build::AddText(empty, "No other products for this table yet", 34, Color::FromHex(0x5B6675));
+    emptyText->raycastTarget = false;
+    view->AddComponent<HintWhenEmpty>()->Watch(content, empty);
 
     auto* scroll = view->AddComponent<ScrollController>();
     scroll->parentContent = content;
@@ -260,12 +290,12 @@ void BuildEditMode(Scene& scene) {
         moveRoot->SetActive(false);
         if (ui) ui->MoveMode = moveRoot;
     }
-    GameObject* hint = Build::Rect(moveRoot, "Hint", {0.5f, 0.5f}, {0, 60}, {1000, 110});
+    GameObject* hint = Build::Rect(moveRoot, "Hint", {0.5f, 0.5f}, {0, 150}, {1000, 110});
     Build::AddImage(hint, "ui_panel_dark", Color::white(), Image::Type::Sliced);
     Build::AddText(Build::Stretch(hint, "Text", 20, 10, 20, 10), "Drag a table or decoration to an empty square", 40,
                    Color::white());
     // The full exit: grid lines off, everything back, the floor saved.
-    AddButton(moveRoot, "Done", {0.5f, 0.5f}, {0, -70}, {320, 130}, "ui_button_yellow", "", [] {
+    AddButton(moveRoot, "Done", {0.5f, 0.5f}, {0, -10}, {320, 130}, "ui_button_yellow", "", [] {
         if (Edit()) Edit()->cancel0();
     });
     Build::AddText(Build::Stretch(moveRoot->Find("Done"), "Text", 10, 6, 10, 6), "Done", 48, Color::white())->bold =

@@ -202,7 +202,7 @@ GameObject* BuildDecorTemplate(GameObject* templates) {
 // research link.
 GameObject* BuildRowTemplate(GameObject* parent, const SceneSettings& s) {
     const float h = s.tableContentHeight - 20;
-    GameObject* row = Build::Rect(parent, "Row", {0.5f, 1}, {0, 0}, {630, h});
+    GameObject* row = Build::Rect(parent, "Row", {0.5f, 1}, {0, 0}, {840, h});
     Build::AddImage(row, "ui_row", Color::white(), Image::Type::Sliced);
     auto* b = row->AddComponent<TableButton>();
     b->colorLocked = s.colorLocked;
@@ -211,15 +211,16 @@ GameObject* BuildRowTemplate(GameObject* parent, const SceneSettings& s) {
     b->sprite = Build::AddImage(icon, "");
     b->sprite->preserveAspect = true;
     b->sprite->raycastTarget = false;
-    GameObject* name = Build::Rect(row, "Name", {0, 1}, {370, -45}, {400, 70}, {0.5f, 0.5f});
+    GameObject* name = Build::Rect(row, "Name", {0, 1}, {440, -45}, {540, 70}, {0.5f, 0.5f});
     b->tableText = Build::AddText(name, "", 44, kText, TextAnchor::MiddleLeft);
     b->tableText->bold = true;
-    b->tableText->autoSize = true;  // long names shrink onto one line
+    b->tableText->wrap = false;  // a long name shrinks on its line instead of running into the icons
+    b->tableText->autoSize = true;
     b->tableText->minSize = 36;
     GameObject* price = Build::Rect(row, "Price", {0, 0}, {110, 40}, {200, 60});
     b->price = Build::AddText(price, "", 40, Color::FromHex(0x0A5A28));
     b->price->bold = true;
-    GameObject* products = Build::Rect(row, "Products", {0, 0.5f}, {370, -5}, {400, 90});
+    GameObject* products = Build::Rect(row, "Products", {0, 0.5f}, {420, -5}, {400, 90});
     for (int i = 0; i < 4; ++i) {
         GameObject* p = Build::Rect(products, "P" + std::to_string(i), {0, 0.5f}, {50 + 95.f * i, 0}, {80, 80});
         Image* im = Build::AddImage(p, "");
@@ -391,8 +392,14 @@ void BuildFloor(Scene& scene) {
                                {960, 1560});
     ui->AdMoney = BuildWindow(windows, "AdMoney", "Free money", [] { if (UI()) UI()->HideAdMoneyUI(); }, false, false,
                               {900, 900});
-    AddButton(ui->AdMoney->Find("Panel/Card"), "Watch", {0.5f, 0}, {0, 150}, {520, 130}, "ui_button", "Watch for 125$",
-              [] { if (MoneyController::instance) MoneyController::instance->WatchAd(); });
+    {
+        GameObject* adCard = ui->AdMoney->Find("Panel/Card");
+        Build::AddImage(Build::Rect(adCard, "Picture", {0.5f, 0.5f}, {0, 110}, {220, 220}), "money")->raycastTarget = false;
+        Build::AddText(Build::Rect(adCard, "Text", {0.5f, 0.5f}, {0, -80}, {760, 130}),
+                       "Short on money? Watch a short video and get 125$.", 44, kText);
+        AddButton(adCard, "Watch", {0.5f, 0}, {0, 150}, {520, 130}, "ui_button", "Watch for 125$",
+                  [] { if (MoneyController::instance) MoneyController::instance->WatchAd(); });
+    }
     ui->Rating = BuildWindow(windows, "Rating", "Rate us", [] { if (UI()) UI()->HideRatingUI(); }, false, false,
                              {900, 900});
     ui->youtube = BuildWindow(windows, "youtube", "Video channel", [] { if (UI()) UI()->HideYtUI(); }, false, false,
@@ -429,7 +436,7 @@ void BuildFloor(Scene& scene) {
 
     // The shop window's list.
     GameObject* card = ui->Shop->Find("Panel/Card");
-    GameObject* scroll = Build::Rect(card, "Scroll", {0.5f, 0.5f}, {0, -60}, {700, 1180});
+    GameObject* scroll = Build::Rect(card, "Scroll", {0.5f, 0.5f}, {0, -60}, {880, 1180});
     Build::AddImage(scroll, "", Color{1, 1, 1, 0.01f});
     scroll->AddComponent<RectMask2D>();
     auto* sr = scroll->AddComponent<ScrollRect>();

@@ -86,6 +86,19 @@ void AddPulse(GameObject* g) {
     a->defaultState = "Pulse";
 }
 
+// Shows another object exactly while this one is shown.
+class ShownWith : public Behaviour<ShownWith> {
+public:
+    GameObject* other = nullptr;
+    void RemapReferences(const CloneMap& m) override { m.Remap(other); }
+    void OnEnable() override {
+        if (other) other->SetActive(true);
+    }
+    void OnDisable() override {
+        if (other) other->SetActive(false);
+    }
+};
+
 GameObject* Root(Scene& scene, const std::string& name) {
     if (GameObject* g = scene.Find(name)) return g;
     return scene.CreateObject(name);
@@ -148,13 +161,19 @@ GameObject* Card(Scene& scene, const std::string& field, const std::string& titl
 void BuildAdCard(Scene& scene) {
     GameObject* canvas = Build::Canvas(scene, "AdCanvas", 1000);
     GameObject* root = Build::Stretch(canvas, "AdCard");
-    Build::AddImage(root, "", Color{0.05f, 0.06f, 0.09f, 0.97f});  // takes every tap behind it
+    // Opaque: a full-screen video hides the game, and takes every tap behind it.
+    Build::AddImage(root, "", Color{0.05f, 0.06f, 0.09f, 1});
     auto* card = root->AddComponent<AdCard>();
     GameObject* panel = Build::Rect(root, "Panel", {0.5f, 0.52f}, {0, 0}, {900, 1300});
-    Build::AddImage(panel, "ui_ad_card", Color::white(), Image::Type::Sliced);
+    Build::AddImage(panel, "ui_ad_card");
     card->titleText = AddLabel(panel, "Title", {0.5f, 1}, {0, -90}, {760, 110}, "Advertisement", 60, Color::white());
-    Build::AddImage(Build::Rect(panel, "Picture", {0.5f, 0.58f}, {0, 0}, {420, 420}), "icon_shop");
-    AddLabel(panel, "Message", {0.5f, 0.3f}, {0, 0}, {760, 200}, "Shopfront: more shops, more shelves, more customers!", 46,
+    // The "video": our own logo on a white screen, the message under it.
+    GameObject* screen = Build::Rect(panel, "Screen", {0.5f, 1}, {0, -560}, {760, 620});
+    Build::AddImage(screen, "ui_panel", Color::white(), Image::Type::Sliced);
+    Image* picture = Build::AddImage(Build::Rect(screen, "Picture", {0.5f, 0.5f}, {0, 0}, {560, 560}), "logo");
+    picture->preserveAspect = true;
+    picture->raycastTarget = false;
+    AddLabel(panel, "Message", {0.5f, 0}, {0, 330}, {760, 180}, "Shopfront: more shops, more shelves, more customers!", 46,
              Color::white());
     card->countdownText = AddLabel(panel, "Countdown", {0.5f, 0}, {0, 120}, {600, 90}, "", 44, Color::white());
     card->skipButton = AddButton(root, "Skip", {1, 0}, {-190, 170}, {300, 120}, "ui_button_grey", "Skip", nullptr)->gameObject;
@@ -201,6 +220,7 @@ void BuildSales(Scene& scene, GameObject* controllers) {
     GameObject* offers = Build::Stretch(card, "Offers");
     AddLabel(offers, "Info", {0.5f, 1}, {0, -330}, {800, 260},
              "Customers ask for products on sale and pay more for them. Every unit sold brings extra keys.", 44);
+    Build::AddImage(Build::Rect(offers, "Picture", {0.5f, 0.5f}, {0, 40}, {260, 260}), "icon_sale")->raycastTarget = false;
     AddButton(offers, "StartButton", {0.5f, 0}, {0, 420}, {560, 130}, "ui_button", "Start sale",
               [] { if (SaleController::instance) SaleController::instance->GenerateSale(); });
     AddButton(offers, "PremiumButton", {0.5f, 0}, {0, 250}, {560, 130}, "ui_button_purple", "Premium sale",
@@ -209,11 +229,11 @@ void BuildSales(Scene& scene, GameObject* controllers) {
     sale->changeSaleGO = {offers};
 
     GameObject* renew = Card(scene, "SaleRenew", "Premium sale");
-    AddLabel(renew, "Info", {0.5f, 1}, {0, -330}, {800, 300},
+    AddLabel(renew, "Info", {0.5f, 1}, {0, -290}, {800, 220},
              "More products on sale, more keys and more money for each one. Starts at once.", 44);
-    AddButton(renew, "WatchButton", {0.5f, 0}, {0, 420}, {560, 130}, "ui_button", "Watch ad",
+    AddButton(renew, "WatchButton", {0.5f, 0}, {0, 300}, {560, 130}, "ui_button", "Watch ad",
               [] { if (SaleController::instance) SaleController::instance->ClickedAdSale(); });
-    AddButton(renew, "BitcoinButton", {0.5f, 0}, {0, 250}, {560, 130}, "ui_button_yellow", std::string("5 ") + kBtc,
+    AddButton(renew, "BitcoinButton", {0.5f, 0}, {0, 140}, {560, 130}, "ui_button_yellow", std::string("5 ") + kBtc,
               [] { if (SaleController::instance) SaleController::instance->ClickedBitcoinSale(); });
 
     // The menu's sale button with the running sale's products beside it.
@@ -226,8 +246,11 @@ void BuildSales(Scene& scene, GameObject* controllers) {
         GameObject* e = Build::Rect(badge, "Label" + std::to_string(i), {0, 0.5f}, {210.f + 95.f * static_cast<float>(i), 0},
                                     {86, 86});
         auto* c = e->AddComponent<SaleComponent>();
-        c->icon = Build::AddImage(e, "");
+        // A small card behind each product, so it reads on the dark floor around the shop.
+        Build::AddImage(e, "ui_card", Color::white(), Image::Type::Sliced)->raycastTarget = false;
+        c->icon = Build::AddImage(Build::Stretch(e, "Icon", 12, 12, 12, 12), "");
         c->icon->preserveAspect = true;
+        c->icon->raycastTarget = false;
         e->SetActive(false);
         sale->saleCompsLabel.push_back(c);
     }
@@ -331,9 +354,18 @@ void BuildAchievements(Scene& scene, GameObject* controllers) {
     icon("Left", -250, ach->leftIcon, ach->leftIconParent, ach->leftIconLock);
     icon("Main", 0, ach->mainIcon, ach->mainIconParent, ach->mainIconLock);
     icon("Right", 250, ach->rightIcon, ach->rightIconParent, ach->rightIconLock);
+    // The collect state: a headline over the rewards and the pulsing button. The headline
+    // comes and goes with the button.
+    GameObject* headline = Build::Stretch(card, "CollectHeadline");
+    AddLabel(headline, "Title", {0.5f, 1}, {0, -330}, {760, 110}, "Achievement complete!", 60)->bold = true;
+    AddLabel(headline, "Text", {0.5f, 1}, {0, -470}, {760, 150}, "Collect your reward: 75$ and new things to sell.", 44,
+             kSoft);
+    AddLabel(headline, "RewardsTitle", {0.5f, 1}, {0, -860}, {600, 70}, "Rewards", 46, kSoft);
+    headline->SetActive(false);
     Button* collect = AddButton(card, "Collect", {0.5f, 0}, {0, 150}, {560, 130}, "ui_button", "Collect 75$",
                                 [] { if (AchievementsController::instance) AchievementsController::instance->OnUnlockClick(); });
     AddPulse(collect->gameObject);
+    collect->gameObject->AddComponent<ShownWith>()->other = headline;
     collect->gameObject->SetActive(false);
     ach->unlockButton = collect->gameObject;
     GameObject* nothing = Build::Stretch(card, "ContentNothing");

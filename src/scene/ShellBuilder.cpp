@@ -330,40 +330,67 @@ void BuildCamera(Scene& scene, GameObject* controllers) {
 }
 
 // The nine hints of the first-run walk-through, on a canvas of their own above the windows.
+// Each hint is a screen-sized group: a box placed clear of what the step is about, and a hand
+// anchored like the control it points at, so both stay in place on taller or wider screens.
 // They never catch taps, except the buttons on the first and last one.
 void BuildTutorial(Scene& scene, GameObject* controllers) {
     auto* tut = controllers->CreateChild("TutorialController")->AddComponent<TutorialController>();
 
+    struct Hand {
+        bool shown;
+        Vector2 anchor, pos;  // the hand's centre, anchored like its target
+        float turn;           // degrees; 0 points up, 180 down, 90 left
+    };
     struct Hint {
         GameObject** field;
         const char* name;
         const char* text;
-        float y;
+        Vector2 anchor, pos;  // the box
         const char* button;
+        Hand hand;
     };
+    const Hand none{false, {0.5f, 0.5f}, {0, 0}, 0};
     const Hint hints[] = {
-        {&tut->FirstTutorial, "FirstTutorial", "Welcome to your own little shop! Let's get it ready for the first customers.", 0.5f, "Let's go"},
-        {&tut->SecondTutorial, "SecondTutorial", "Tap the shop button to see the tables you can buy.", 0.5f, nullptr},
-        {&tut->ThirdTutorial, "ThirdTutorial", "Buy your first table.", 0.93f, nullptr},
-        {&tut->ForthTutorial, "ForthTutorial", "Choose what the table will sell: tap a product.", 0.6f, nullptr},
-        {&tut->FifthTutorial, "FifthTutorial", "Now fill the table with stock.", 0.6f, nullptr},
-        {&tut->SixthTutorial, "SixthTutorial", "You can rearrange the shop at any time. Tap the move button.", 0.6f, nullptr},
-        {&tut->SeventhTutorial, "SeventhTutorial", "Drag the table to another free square.", 0.8f, nullptr},
-        {&tut->EightTutorial, "EightTutorial", "Nice spot! Tap Done to leave move mode.", 0.8f, nullptr},
-        {&tut->NinthTutorial, "NinthTutorial", "Your shop is open. Customers are on their way - sell, earn and grow!", 0.5f, "Open the shop"},
+        {&tut->FirstTutorial, "FirstTutorial", "Welcome to your own little shop! Let's get it ready for the first customers.",
+         {0.5f, 0.5f}, {0, 0}, "Let's go", none},
+        // The shop button sits in the middle of the bottom edge.
+        {&tut->SecondTutorial, "SecondTutorial", "Tap the shop button to see the tables you can buy.",
+         {0.5f, 0}, {0, 560}, nullptr, {true, {0.5f, 0}, {0, 290}, 180}},
+        // Over the locked rows of the shop window, pointing up at the first row's buy button.
+        {&tut->ThirdTutorial, "ThirdTutorial", "Buy your first table.", {0.5f, 0.5f}, {0, -330}, nullptr,
+         {true, {0.5f, 0.5f}, {316, 160}, 0}},
+        // Above the table the camera centres, pointing down at the carousel's middle product.
+        {&tut->ForthTutorial, "ForthTutorial", "Choose what the table will sell: tap a product.", {0.5f, 0.5f}, {0, 420},
+         nullptr, {true, {0.5f, 0}, {365, 520}, 180}},
+        {&tut->FifthTutorial, "FifthTutorial", "Now fill the table with stock.", {0.5f, 0.5f}, {0, 420}, nullptr,
+         {true, {0.5f, 0}, {-425, 268}, 180}},
+        // Below the move button at the right edge, pointing up at it.
+        {&tut->SixthTutorial, "SixthTutorial", "You can rearrange the shop at any time. Tap the move button.",
+         {0.5f, 0.5f}, {0, -330}, nullptr, {true, {1, 0.5f}, {-90, 112}, 0}},
+        {&tut->SeventhTutorial, "SeventhTutorial", "Drag the table to another free square.", {0.5f, 0.8f}, {0, 0}, nullptr,
+         none},
+        // Beside move mode's Done button, pointing left at it.
+        {&tut->EightTutorial, "EightTutorial", "Nice spot! Tap Done to leave move mode.", {0.5f, 0.8f}, {0, 0}, nullptr,
+         {true, {0.5f, 0}, {235, 140}, 90}},
+        {&tut->NinthTutorial, "NinthTutorial", "Your shop is open. Customers are on their way - sell, earn and grow!",
+         {0.5f, 0.5f}, {0, 0}, "Open the shop", none},
     };
     GameObject* canvas = Build::Canvas(scene, "TutorialCanvas", 500);
     for (const Hint& h : hints) {
-        GameObject* g = Build::Rect(canvas, h.name, {0.5f, h.y}, {0, 0}, {960, h.button ? 420.f : 240.f});
-        Build::AddImage(g, "ui_panel_dark", Color::white(), Image::Type::Sliced)->raycastTarget = false;
-        GameObject* t = Build::Rect(g, "Text", {0.5f, 1}, {0, h.button ? -130.f : -120.f}, {880, 200});
+        GameObject* g = Build::Stretch(canvas, h.name);
+        const float height = h.button ? 420.f : 240.f;
+        GameObject* box = Build::Rect(g, "Box", h.anchor, h.pos, {960, height});
+        Build::AddImage(box, "ui_panel_dark", Color::white(), Image::Type::Sliced)->raycastTarget = false;
+        GameObject* t = Build::Rect(box, "Text", {0.5f, 1}, {0, h.button ? -130.f : -120.f}, {880, 200});
         Build::AddText(t, h.text, 44, Color::white());
         if (h.button)
-            AddButton(g, "NextButton", {0.5f, 0}, {0, 90}, {460, 120}, "ui_button", h.button,
+            AddButton(g, "NextButton", h.anchor, {h.pos.x, h.pos.y - height / 2 + 90}, {460, 120}, "ui_button", h.button,
                       [] { if (TutorialController::instance) TutorialController::instance->NextStep(); });
-        GameObject* hand = Build::Rect(g, "Hand", {0.9f, 0}, {0, -40}, {120, 120});
-        Build::AddImage(hand, "tutorial_hand")->raycastTarget = false;
-        hand->SetActive(!h.button);
+        if (h.hand.shown) {
+            GameObject* hand = Build::Rect(g, "Hand", h.hand.anchor, h.hand.pos, {120, 120});
+            hand->transform().localEulerAngles = {0, 0, h.hand.turn};
+            Build::AddImage(hand, "tutorial_hand")->raycastTarget = false;
+        }
         g->SetActive(false);
         *h.field = g;
     }
@@ -398,7 +425,8 @@ public:
                 for (const char* path : {"Canvas/Menu/DecorationsButton", "Canvas/Menu/AchievementsButton",
                                          "Canvas/Menu/UnlockButton", "Canvas/Menu/NewHouseButton",
                                          "Canvas/Menu/SettingsButton", "Canvas/TopBar/BitcoinLabel",
-                                         "Canvas/TopBar/SettingsButton"})
+                                         "Canvas/TopBar/SettingsButton", "Canvas/SaleBadge",
+                                         "Canvas/PopularityButton"})
                     if (GameObject* g = scene->Find(path)) tut->objectsToHide.push_back(g);
             }
         }

@@ -84,6 +84,20 @@ TEST(RichTextParse, SpriteTintAndTextAlphaAndRichOff) {
     EXPECT_EQ(plain[0].text, "<b>x</b>");
 }
 
+TEST(RichTextParse, BitcoinSignBecomesTheBitcoinSprite) {
+    // Fonts lack the sign, so "300 \u20BF" would show a box; typed text keeps it as typed.
+    auto runs = RichText::Parse("300 \xE2\x82\xBF, 2\xE2\x82\xBF", kWhite, 20, false);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].text, "300 ");
+    EXPECT_TRUE(runs[1].isSprite);
+    EXPECT_EQ(runs[1].sprite, "btc");
+    EXPECT_EQ(runs[2].text, ", 2");
+    EXPECT_TRUE(runs[3].isSprite);
+    auto plain = RichText::Parse("1\xE2\x82\xBF", kWhite, 20, false, false);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].text, "1\xE2\x82\xBF");
+}
+
 TEST(RichTextUtf8, DecodesAndReplacesBadBytes) {
     std::string s = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFFz\xE2\x82";
     std::vector<uint32_t> cps;

@@ -62,6 +62,7 @@ def main():
     save("ui_ad_card", ui.ad_card(), "ui")
     save("ui_fill", ui.white_fill(), "ui", border=(22, 22, 22, 22))
     save("ui_circle", ui.white_circle(), "ui")
+    save("ui_sparkle", ui.sparkle(), "ui")
     save("ui_card_border", ui.card_border(), "ui", border=(32, 32, 32, 32))
     save("tutorial_hand", ui.hand(), "ui", pivot=(0.46, 0.92))
     save("tutorial_arrow", ui.arrow(), "ui", pivot=(0.5, 0.04))

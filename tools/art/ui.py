@@ -54,17 +54,13 @@ def row():
 
 
 def ad_card():
-    """Background of the in-house video ad: 270x480, not sliced."""
+    """Background of the in-house video ad: purple with diagonal stripes, stretched to the card.
+    The card lays its title, picture and message over it."""
     c = Canvas(270, 480)
     c.rect(0, 0, 270, 480, P["purple"], ol=0)
     for k in range(8):
         c.poly([(-40 + k * 50, 480), (20 + k * 50, 0), (45 + k * 50, 0), (-15 + k * 50, 480)],
                shade(P["purple"], 1.12), ol=0)
-    c.rect(20, 120, 250, 360, P["white"], r=24, ol=5)
-    c.rect(36, 136, 234, 250, P["sky"], r=14, ol=4)
-    c.poly([(118, 160), (118, 226), (170, 193)], P["white"], ol=4)
-    c.text(135, 290, "WATCH", FONTS["big"], OUTLINE)
-    c.text(135, 330, "& EARN", FONTS["big"], P["gold"], stroke=1)
     return c
 
 
@@ -108,11 +104,27 @@ def key():
 
 
 def money_stack():
+    """A small stack of banknotes with the dollar sign, for money on the loot cards."""
     c = Canvas(64, 64)
-    for k in range(3):
-        y = 40 - k * 10
-        c.rect(8, y, 56, y + 16, P["green"], r=4, ol=3)
-        c.circle(32, y + 8, 4, shade(P["green"], 1.4), ol=2)
+    dark = shade(P["green"], 0.72)
+    for k, dx in ((2, 4), (1, -3), (0, 0)):
+        y = 14 + k * 7
+        c.rect(6 + dx, y, 58 + dx, y + 30, dark if k else P["green"], r=5, ol=3)
+    c.rect(12, 20, 52, 38, shade(P["green"], 1.25), r=3, ol=0)
+    c.circle(32, 29, 10, P["white"], ol=2)
+    c.text(32, 30, "$", FONTS["sub"], shade(P["green"], 0.6))
+    return c
+
+
+def sparkle():
+    """A four-pointed white sparkle beside the reward window's chest, tinted per chest kind."""
+    c = Canvas(96, 96)
+    pts = []
+    for k in range(8):
+        ang = math.pi / 4 * k - math.pi / 2
+        r = 44 if k % 2 == 0 else 11
+        pts.append((48 + r * math.cos(ang), 48 + r * math.sin(ang)))
+    c.poly(pts, P["white"], ol=0)
     return c
 
 
@@ -167,8 +179,10 @@ def white_fill():
 
 
 def white_circle():
+    """The slider handle: white with the outline, so it shows on a white card."""
     c = Canvas(128, 128)
-    c.circle(64, 64, 62, P["white"], ol=0)
+    c.circle(64, 68, 56, shade(P["grey"], 0.9), ol=0)
+    c.circle(64, 62, 56, P["white"], ol=6)
     return c
 
 
