@@ -224,7 +224,9 @@ void BuildRewardCards(GameObject* card, LootboxController* lc, const SceneSettin
         Build::AddImage(inside, "ui_card", Color::white(), Image::Type::Sliced);
         lootCard->icon = Build::AddImage(Build::Rect(inside, "Icon", {0.5f, 1}, {0, -130}, {180, 180}), "");
         lootCard->icon->preserveAspect = true;
-        lootCard->text = AddLabel(inside, "Text", {0.5f, 0}, {0, 80}, {width - 70, 110}, "", 44);
+        // Two lines at the smallest size fit, two at the full size do not: a one-word name
+        // shrinks rather than breaking in the middle.
+        lootCard->text = AddLabel(inside, "Text", {0.5f, 0}, {0, 80}, {width - 56, 96}, "", 44);
         lootCard->text->bold = true;
         slot->SetActive(false);
         lc->cards.push_back(lootCard);

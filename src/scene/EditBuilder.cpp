@@ -191,8 +191,8 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
     for (int i = 0; i < productButtons; ++i) BuildProductButton(content, i);
     // With every product of the kind on the table already, the carousel says so instead of
     // standing empty.
-    GameObject* empty = Build::Rect(view, "NoOtherProducts", {0.5f, 0.5f}, {0, 0}, {260, 300});
-    Text* emptyText = Build::AddText(empty, "No other products for this table yet", 34, Color::FromHex(0x5B6675));
+    GameObject* empty = Build::Rect(view, "NoOtherProducts", {0.5f, 0.5f}, {0, 0}, {270, 320});
+    Text* emptyText = Build::AddText(empty, "No other products for this table yet", 36, Color::FromHex(0x5B6675));
     emptyText->raycastTarget = false;
     view->AddComponent<HintWhenEmpty>()->Watch(content, empty);
 
