@@ -33,9 +33,7 @@ void BuildBackButton(Scene& scene) {
     GameObject* canvas = scene.Find("Canvas");
     if (!canvas) return;
     auto* back = canvas->AddComponent<BackButton>();
-    // On a canvas of its own above the game's interface, so the question dims the whole screen.
-    GameObject* promptCanvas = Build::Canvas(scene, "QuitCanvas", 900);
-    GameObject* prompt = Build::Stretch(promptCanvas, "QuitPrompt");
+    GameObject* prompt = Build::Stretch(canvas, "QuitPrompt");
     Build::AddImage(prompt, "", Color{0, 0, 0, 0.55f});
     GameObject* card = Build::Rect(prompt, "Card", {0.5f, 0.5f}, {0, 0}, {820, 520});
     Build::AddImage(card, "ui_panel", Color::white(), Image::Type::Sliced);
