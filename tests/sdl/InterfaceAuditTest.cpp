@@ -273,6 +273,17 @@ TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
             panel->tableGO->SetActive(true);
             ui->HideEdit();
         }
+        // The ad card while the video runs, and once it can be closed.
+        if (GameObject* adRoot = scene.Find("AdCanvas/AdCard")) {
+            auto* card = adRoot->GetComponent<AdCard>();
+            card->Begin("video", 3, 1, [](AdShowCompletion) {});
+            Frames(90);
+            CheckPart("AdCard", adRoot, total);
+            Frames(150);
+            CheckPart("AdCardDone", adRoot, total);
+            card->Close();
+            Frames(5);
+        }
         // The tutorial's hints, each on its own over the floor.
         if (GameObject* tutorial = scene.Find("TutorialCanvas"))
             for (auto& hint : tutorial->children()) {
