@@ -21,6 +21,7 @@
 #include "platform/UI.h"
 #include "progression/CreateTablesUI.h"
 #include "progression/TableButton.h"
+#include "progression/UnlockController.h"
 #include "scene/GameContent.h"
 #include "scene/SceneBuilder.h"
 #include "ui/UIController.h"
@@ -342,7 +343,11 @@ void BuildFloor(Scene& scene) {
     GameObject* shopMenu = Build::Rect(canvas, "ShopMenu", {0.5f, 0}, {0, 110}, {200, 200});
     shopMenu->AddComponent<ScaleFollower>()->sourcePath = "Canvas/SideButtons";
     Button* shopButton = AddIconButton(shopMenu, "ShopButton", {0.5f, 0.5f}, {0, 0}, 170, "ui_button_yellow",
-                                       "icon_shop", [] { if (UI()) UI()->ShowShopUI(); });
+                                       "icon_shop", [] {
+                                           // Rows show what chests and achievements unlocked since.
+                                           if (CreateTablesUI::instance) CreateTablesUI::instance->UpdateTableUI();
+                                           if (UI()) UI()->ShowShopUI();
+                                       });
     // Plain and pulsing looks of the shop and achievements buttons.
     auto looks = [](Button* b, GameObject*& normal, GameObject*& pulsing) {
         normal = b->gameObject->Find("Icon");
@@ -367,7 +372,11 @@ void BuildFloor(Scene& scene) {
                                       "icon_achievements", [] { if (UI()) UI()->ShowAchievementsUI(); });
     looks(achButton, ui->AchNormalButton, ui->AchAnimButton);
     AddIconButton(menu, "UnlockButton", {0.5f, 0.5f}, {-400, 0}, 150, "ui_button_blue", "icon_popularity",
-                  [] { if (UI()) UI()->ShowUnlockUI(); });
+                  [] {
+                      // A bought row must show its bought look, or a second tap would pay again.
+                      if (UnlockController::instance) UnlockController::instance->UpdateUnlockableUI();
+                      if (UI()) UI()->ShowUnlockUI();
+                  });
     AddIconButton(menu, "NewHouseButton", {0.5f, 0.5f}, {400, 0}, 150, "ui_button_blue", "icon_star",
                   [] { if (UI()) UI()->ShowNewHouseUI(); });
 

@@ -1,11 +1,14 @@
 #include "sim/Bots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "chests/LootboxController.h"
 #include "content/Items.h"
 #include "content/Table.h"
+#include "customers/PopularityController.h"
+#include "economy/SaleController.h"
 #include "economy/MoneyController.h"
 #include "floor/CreateGrid.h"
 #include "floor/EditGrid.h"
@@ -14,7 +17,10 @@
 #include "floor/ItemButton.h"
 #include "floor/TableComponnent.h"
 #include "platform/Camera.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Screen.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/ScriptPlayer.h"
 #include "progression/CreateTablesUI.h"
@@ -41,15 +47,6 @@ Vector2 CellPoint(int x, int y) {
     return {s.x, s.y};
 }
 
-bool FreeCells() {
-    auto* grid = CreateGrid::instance;
-    if (!grid) return false;
-    for (int x = 0; x < grid->xSize; ++x)
-        for (int y = 0; y < grid->ySize; ++y)
-            if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::nothing) return true;
-    return false;
-}
-
 // Unlocked table kinds whose buy button is on screen, cheapest first.
 std::vector<Table*> BuyableKinds() {
     std::vector<Table*> out;
@@ -61,10 +58,24 @@ std::vector<Table*> BuyableKinds() {
     return out;
 }
 
+// Unlocked table kinds, cheapest first (what the shop window offers to buy).
+std::vector<Table*> UnlockedKinds() {
+    std::vector<Table*> out;
+    if (!CreateTablesUI::instance) return out;
+    for (auto& t : CreateTablesUI::instance->tables)
+        if (!t.locked && t.table) out.push_back(t.table);
+    std::sort(out.begin(), out.end(), [](Table* a, Table* b) { return a->price < b->price; });
+    return out;
+}
+
 // Plays the first-run tutorial by its hints. Shared by every bot; true once it is over.
 class TutorialPlayer {
 public:
-    bool Done() const { return !TutorialController::instance || !TutorialController::instance->isTutorial; }
+    // Over once the game has stored it as finished (before the scene starts, nothing runs yet).
+    bool Done() const {
+        return PlayerPrefs::GetInt("tutorial", 0) == 1 &&
+               (!TutorialController::instance || !TutorialController::instance->isTutorial);
+    }
     // One step; records a problem and gives up when the same step fails to advance many times.
     void Step(BotHands& h, std::vector<std::string>& problems) {
         auto* tut = TutorialController::instance;
@@ -118,23 +129,142 @@ private:
     bool gaveUp_ = false;
 };
 
+// Plays the tutorial, then closes the app the way a player does: Back, then "Quit". The run
+// ends there; nothing more happens in the shop.
 class TutorialBot : public Bot {
 public:
-    explicit TutorialBot(const char* n) : name_(n) {}
-    const char* name() const override { return name_; }
+    const char* name() const override { return "tutorial"; }
+    void Think(BotHands& h) override {
+        if (!tutorial_.Done()) {
+            tutorial_.Step(h, problems);
+            return;
+        }
+        if (left_) return;
+        h.Wait(1.0);  // the last hint closes
+        h.Back();
+        if (!h.Tap("Canvas/QuitPrompt/Card/Quit")) problems.push_back("no quit prompt after Back");
+        left_ = true;
+    }
+
+private:
+    TutorialPlayer tutorial_;
+    bool left_ = false;
+};
+
+// Plays the tutorial and leaves the game running untouched: the shop sells what the tutorial
+// stocked, and then nothing (no refill, no chest, no achievement).
+class IdleBot : public Bot {
+public:
+    const char* name() const override { return "idle"; }
     void Think(BotHands& h) override {
         if (!tutorial_.Done()) tutorial_.Step(h, problems);
     }
 
-protected:
+private:
     TutorialPlayer tutorial_;
-    const char* name_;
 };
 
-// Comes back every few minutes, does the chores a casual player does, and leaves.
-class CasualBot : public TutorialBot {
+// The stocking panel is up (it stays in the scene, faded out, when closed).
+bool EditOpen() { return UIController::instance && UIController::instance->actualState == UIState::Edit; }
+
+// What the floor holds, read from the grid.
+struct Placed {
+    int x = 0, y = 0;
+    TableComponnent* table = nullptr;
+};
+
+std::vector<Placed> PlacedTables() {
+    std::vector<Placed> out;
+    auto* grid = CreateGrid::instance;
+    if (!grid) return out;
+    for (int x = 0; x < grid->xSize; ++x)
+        for (int y = 0; y < grid->ySize; ++y)
+            if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::table && c->table)
+                out.push_back({x, y, c->table});
+    return out;
+}
+
+int FreeCellCount() {
+    auto* grid = CreateGrid::instance;
+    if (!grid) return 0;
+    int n = 0;
+    for (int x = 0; x < grid->xSize; ++x)
+        for (int y = 0; y < grid->ySize; ++y)
+            if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::nothing) ++n;
+    return n;
+}
+
+int ShownCount(const Items* p) {
+    int n = 0;
+    for (auto& t : PlacedTables())
+        if (t.table->item == p) ++n;
+    return n;
+}
+
+int Capacity(const Items* p) { return p ? static_cast<int>(p->positions.size()) : 0; }
+int StockCost(const Items* p) { return p ? p->price * Capacity(p) : 0; }
+// What one sale leaves in the wallet once the automatic refill has bought the unit back.
+int Margin(const Items* p) { return p ? MoneyController::GetPrice(p->price) - p->price : 0; }
+
+bool TableKindUnlocked(const Table* t) {
+    auto* cat = CreateTablesUI::instance;
+    return cat && t && !cat->IsTableLocked(t);
+}
+
+// Unlocked products of unlocked table kinds that no table on the floor shows, cheapest first.
+std::vector<Items*> MissingProducts() {
+    std::vector<Items*> out;
+    auto* cat = CreateTablesUI::instance;
+    if (!cat) return out;
+    for (Items* p : cat->GetUnlockedItemsList())
+        if (p && TableKindUnlocked(p->table) && ShownCount(p) == 0) out.push_back(p);
+    std::stable_sort(out.begin(), out.end(), [](Items* a, Items* b) { return a->price < b->price; });
+    return out;
+}
+
+// Income per game minute the floor would bring, from the popularity model's own curves: the
+// customers who come in, times the chance that the one wanted product is shown, times what a sale
+// leaves. Used by the optimiser to compare what a purchase would add.
+struct FloorPlan {
+    std::vector<const Items*> shown;  // distinct products on display
+    int tables = 0;
+    int extraPoints = 0;  // advertising and decorations
+};
+
+double IncomePerMinute(const FloorPlan& plan) {
+    auto* pop = PopularityController::instance;
+    auto* cat = CreateTablesUI::instance;
+    if (!pop || !cat) return 0;
+    int unlocked = cat->GetAmmountUnlockedItems();
+    if (unlocked <= 0) return 0;
+    int points = PopularityController::Sortiment(static_cast<int>(plan.shown.size()), unlocked) + plan.tables +
+                 plan.extraPoints;
+    float p = static_cast<float>(points);
+    double buying = std::max(0.f, pop->curveForBuying.Evaluate(p)) / 100.0;
+    double rate = std::max(2.5f, pop->curveForSpawnRate.Evaluate(p));
+    double multi = std::max(0.f, pop->curveForMultipleItems.Evaluate(p)) / 100.0;
+    double visitors = 60.0 / (rate - 1.0);  // the wait is drawn from [rate - 2, rate]
+    double margin = 0;
+    for (const Items* s : plan.shown) margin += Margin(s);
+    return visitors * buying * (1 + multi) * margin / unlocked;
+}
+
+FloorPlan CurrentPlan() {
+    FloorPlan plan;
+    auto placed = PlacedTables();
+    plan.tables = static_cast<int>(placed.size());
+    for (auto& t : placed)
+        if (t.table->item && std::find(plan.shown.begin(), plan.shown.end(), t.table->item) == plan.shown.end())
+            plan.shown.push_back(t.table->item);
+    if (auto* pop = PopularityController::instance) plan.extraPoints = pop->advertismentPoints + pop->decorationPoints;
+    return plan;
+}
+
+// The chores of a player who comes back to the game now and then. The casual player and the
+// optimiser share them and differ in how often they come and what they buy.
+class PlayerBot : public Bot {
 public:
-    CasualBot(uint32_t seed, bool greedy) : TutorialBot(greedy ? "optimiser" : "casual"), rng_(seed), greedy_(greedy) {}
+    explicit PlayerBot(uint32_t seed) : rng_(seed) {}
 
     void Think(BotHands& h) override {
         if (!tutorial_.Done()) {
@@ -144,17 +274,25 @@ public:
         }
         if (h.seconds() < nextVisit_) return;
         Visit(h);
-        if (greedy_) nextVisit_ = h.seconds() + 20;
-        else nextVisit_ = h.seconds() + std::uniform_real_distribution<double>(120, 300)(rng_);
+        nextVisit_ = h.seconds() + NextVisitIn();
     }
 
-private:
+protected:
+    virtual double NextVisitIn() = 0;
+    // The progress chest unlocks a table or a product; every player opens it by default.
+    virtual bool WantsProgressChest() { return true; }
+    virtual void Spend(BotHands& h) = 0;
+    virtual void Sale(BotHands& h) = 0;
+
     void Visit(BotHands& h) {
         DismissPopups(h);
         CollectAchievements(h);
         OpenChests(h);
         if (NextShop(h)) return;  // the scene reloads; the rest waits for the next visit
-        BuyTables(h);
+        Sale(h);
+        ZoomOut(h);
+        Restock(h);
+        Spend(h);
     }
 
     // Windows that open by themselves (rating prompt, bitcoin offer after a failed payment, ...)
@@ -165,18 +303,34 @@ private:
                 h.Tap(Close(w));
                 h.Wait(0.3);
             }
+        if (SceneProbe::Shown("Canvas/QuitPrompt")) h.Tap("Canvas/QuitPrompt/Card/Stay");
+        // Anything still open (the rating prompt, a window a failed step left behind) goes with
+        // the back button.
+        for (int i = 0; i < 4 && WindowOpen(); ++i) {
+            h.Back();
+            h.Wait(0.5);
+        }
     }
+
+    static bool WindowOpen() { return UIController::instance && UIController::instance->actualState != UIState::none; }
 
     void CollectAchievements(BotHands& h) {
         if (!h.Tap("Canvas/Menu/AchievementsButton")) return;
         h.Wait(0.3);
+        h.Tap(kAchCard + "Tabs/Achievements");  // the window opens on the page it was closed on
+        h.Wait(0.2);
         for (int i = 0; i < 5 && SceneProbe::Tappable(kAchCard + "AchievementsPage/Collect"); ++i) {
             h.Tap(kAchCard + "AchievementsPage/Collect");
             h.Wait(1.0);
             CloseReward(h);
-            if (!SceneProbe::Shown(kAchCard)) h.Tap("Canvas/Menu/AchievementsButton"), h.Wait(0.3);
+            if (!SceneProbe::Shown(kAchCard)) {
+                h.Wait(0.8);  // the next achievement comes half a second after the reward
+                h.Tap("Canvas/Menu/AchievementsButton");
+                h.Wait(0.3);
+                h.Tap(kAchCard + "Tabs/Achievements");
+            }
         }
-        h.Tap(Close("Achievements"));
+        if (SceneProbe::Shown(kAchCard)) h.Tap(Close("Achievements"));
         h.Wait(0.3);
     }
 
@@ -186,15 +340,23 @@ private:
         h.Tap(kAchCard + "Tabs/Chests");
         h.Wait(0.3);
         const std::string open = kAchCard + "ChestsPage/Chests/KeyBox/OpenButton";
-        if (SceneProbe::Tappable(open)) {
+        if (SceneProbe::Tappable(open) && WantsProgressChest()) {
             h.Tap(open);
             h.Wait(2.0);
             if (h.note && SceneProbe::Shown("Canvas/Windows/Reward/Panel")) h.note("first progress chest");
             CloseReward(h);
         }
-        // The free chest costs only watching an ad; casual players take it when it is offered.
+        // The free chest costs only watching an ad; players take it when it is offered.
+        if (!SceneProbe::Shown(kAchCard)) {
+            h.Tap("Canvas/Menu/AchievementsButton");
+            h.Wait(0.3);
+            h.Tap(kAchCard + "Tabs/Chests");
+            h.Wait(0.3);
+        }
+        // At most one ad every few minutes, like a player who watches one when they look in.
         const std::string adChest = kAchCard + "ChestsPage/Chests/Offers/AdChest/Watch";
-        if (SceneProbe::Tappable(adChest)) {
+        if (SceneProbe::Tappable(adChest) && h.seconds() >= nextAdChest_) {
+            nextAdChest_ = h.seconds() + 180;
             h.Tap(adChest);
             h.Wait(2.0);
             CloseReward(h);
@@ -215,13 +377,12 @@ private:
 
     bool NextShop(BotHands& h) {
         auto* shop = UnlockShopController::instance;
-        if (!shop || !shop->UnlockedNewShop) {
-            // Look at the window anyway now and then: its button shows when the shop can open.
-        }
+        if (!shop || !shop->UnlockedNewShop || !shop->nextShop) return false;
+        if (Money() < shop->nextShop->price) return false;
         if (!h.Tap("Canvas/Menu/NewHouseButton")) return false;
         h.Wait(0.3);
         const std::string button = kNewHouse + "Content/UnlockButton";
-        if (SceneProbe::Tappable(button) && shop && shop->nextShop && Money() >= shop->nextShop->price) {
+        if (SceneProbe::Tappable(button)) {
             h.Tap(button);
             h.Wait(3.0);
             return true;
@@ -231,67 +392,368 @@ private:
         return false;
     }
 
-    void BuyTables(BotHands& h) {
-        for (int bought = 0; bought < (greedy_ ? 6 : 2); ++bought) {
-            if (!FreeCells()) return;
-            if (!h.Tap("Canvas/ShopMenu/ShopButton")) return;
-            h.Wait(0.5);
-            auto kinds = BuyableKinds();
-            // Keep money for stock: a table is worth it only with some left over.
-            std::vector<Table*> affordable;
-            for (Table* t : kinds)
-                if (t->price * 2 <= Money()) affordable.push_back(t);
-            if (affordable.empty()) {
-                h.Tap(Close("Shop"));
-                h.Wait(0.3);
-                return;
+    // Saves the price of the next shop once its sales target is reached.
+    int Reserve() const {
+        auto* shop = UnlockShopController::instance;
+        if (shop && shop->UnlockedNewShop && shop->nextShop) return shop->nextShop->price;
+        return 0;
+    }
+
+    void StartFreeSale(BotHands& h) {
+        auto* sale = SaleController::instance;
+        if (!sale || sale->activeTimer) return;
+        if (!h.Tap("Canvas/SaleBadge/SaleButton")) return;
+        h.Wait(0.3);
+        const std::string start = "Canvas/Windows/SalePopularity/Panel/Card/Offers/StartButton";
+        if (SceneProbe::Tappable(start)) {
+            h.Tap(start);
+            h.Wait(0.3);
+            if (h.note && sale->activeTimer) h.note("first timed sale started");
+        }
+        if (SceneProbe::Shown(Close("SalePopularity"))) h.Tap(Close("SalePopularity"));
+        h.Wait(0.3);
+    }
+
+    // Zooms the camera all the way out, the way a player pinches to see the whole shop.
+    void ZoomOut(BotHands& h) { h.Scroll(-40); }
+
+    // Opens a table's stocking panel by tapping it on the floor; pans the camera towards the
+    // table when the tap does not reach it.
+    bool OpenTable(BotHands& h, const Placed& t) {
+        const Vector2 centre{Screen::width * 0.5f, Screen::height * 0.55f};
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Vector2 p = CellPoint(t.x, t.y);
+            bool onScreen = p.x > 40 && p.x < Screen::width - 40 && p.y > 330 && p.y < Screen::height - 420;
+            if (onScreen) {
+                h.TapPoint(p);
+                h.Wait(0.8);
+                if (EditOpen() && EditSetProducts::SelectedTable() == t.table)
+                    return true;
+                CloseEdit(h);
             }
-            Table* pick = greedy_ ? affordable.back()
-                                  : affordable[std::uniform_int_distribution<size_t>(0, affordable.size() - 1)(rng_)];
-            if (!h.Tap(kShopRows + pick->assetName + "/Unlocked/Buy")) {
-                h.Tap(Close("Shop"));
-                return;
-            }
-            h.Wait(1.0);
-            ChooseProduct(h);
-            if (SceneProbe::Tappable(kTablePage + "AutoRefill")) h.Tap(kTablePage + "AutoRefill");
-            h.Tap(kTablePage + "Refill");
-            h.Wait(1.0);
-            if (SceneProbe::Shown("Canvas/Windows/Edit/Panel")) h.Tap("Canvas/Windows/Edit/Panel/Close"), h.Wait(0.3);
+            // Drag the floor so that the table comes towards the middle of the screen.
+            Vector2 d{centre.x - p.x, centre.y - p.y};
+            float len = std::sqrt(d.x * d.x + d.y * d.y);
+            if (len > 500) d = {d.x * 500 / len, d.y * 500 / len};
+            if (len < 1) d = {0, 120};
+            h.Drag(centre, {centre.x + d.x, centre.y + d.y});
+            h.Wait(0.2);
+        }
+        return false;
+    }
+
+    void CloseEdit(BotHands& h) {
+        if (SceneProbe::Shown("Canvas/Windows/ChangeProduct/Panel")) h.Tap("Canvas/Windows/ChangeProduct/Panel/Card/Decline");
+        if (EditOpen()) {
+            h.Tap("Canvas/Windows/Edit/Panel/Close");
+            h.Wait(1.2);  // the camera zooms back out
         }
     }
 
-    // The product of the new table: the one on the carousel that the floor shows least, since
-    // customers wish for any unlocked product. A tap centres a button, the next tap chooses it.
-    void ChooseProduct(BotHands& h) {
-        std::map<const Items*, int> shown;
-        if (auto* grid = CreateGrid::instance)
-            for (int x = 0; x < grid->xSize; ++x)
-                for (int y = 0; y < grid->ySize; ++y)
-                    if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::table && c->table && c->table->item)
-                        ++shown[c->table->item];
-        std::string best = kTablePage + "Products/Content/Product0";
-        int fewest = 1 << 30;
-        for (int i = 0; i < 32; ++i) {
-            std::string path = kTablePage + "Products/Content/Product" + std::to_string(i);
-            GameObject* g = SceneProbe::Find(path);
-            if (!g) break;
-            auto* b = g->GetComponent<ItemButton>();
-            if (!g->activeInHierarchy() || !b || !b->item) continue;
-            int n = shown.count(b->item) ? shown[b->item] : 0;
-            if (n < fewest) fewest = n, best = path;
-        }
-        for (int i = 0; i < 3; ++i) {
+    // On the open panel: switches the table to `want` (accepting the sell-back of the old stock).
+    bool PickProduct(BotHands& h, const Items* want) {
+        for (int i = 0; i < 5; ++i) {
             TableComponnent* t = EditSetProducts::SelectedTable();
-            if (!t || t->item) break;
-            if (!h.Tap(best)) break;
+            if (!t) return false;
+            if (t->item == want) return true;
+            if (SceneProbe::Shown("Canvas/Windows/ChangeProduct/Panel")) {
+                h.Tap("Canvas/Windows/ChangeProduct/Panel/Card/Accept");
+                h.Wait(0.6);
+                continue;
+            }
+            std::string path;
+            for (int k = 0; k < 32; ++k) {
+                std::string p = kTablePage + "Products/Content/Product" + std::to_string(k);
+                GameObject* g = SceneProbe::Find(p);
+                if (!g) break;
+                auto* b = g->GetComponent<ItemButton>();
+                if (g->activeInHierarchy() && b && b->item == want) {
+                    path = p;
+                    break;
+                }
+            }
+            if (path.empty()) return false;
+            // Only the button in the middle of the carousel can be chosen; the others sit off to
+            // the side, under the carousel's mask. Drag the list until the wanted one is there.
+            auto* button = SceneProbe::Find(path)->GetComponent<ItemButton>();
+            if (button->center) {
+                Vector2 mark, at;
+                if (!HeadlessBackend::ScreenPointOf(SceneProbe::Find(kTablePage + "Products/Center"), mark) ||
+                    !HeadlessBackend::ScreenPointOf(button->gameObject, at))
+                    return false;
+                h.Drag(mark, {mark.x, mark.y + (mark.y - at.y)});
+                h.Wait(1.0);
+                continue;
+            }
+            if (!h.Tap(path)) return false;
             h.Wait(0.6);
         }
+        TableComponnent* t = EditSetProducts::SelectedTable();
+        return t && t->item == want;
+    }
+
+    // On the open panel: makes sure the table refills itself after each sale, then fills it
+    // (filling closes the panel).
+    void FillAndKeepFull(BotHands& h) {
+        TableComponnent* t = EditSetProducts::SelectedTable();
+        if (!t || !t->item) return;
+        // The carousel may still be gliding over the switch after a product change; try again.
+        for (int i = 0; i < 3 && !t->autoRefill && SceneProbe::Tappable(kTablePage + "AutoRefill"); ++i) {
+            h.Tap(kTablePage + "AutoRefill");
+            h.Wait(0.4);
+        }
+        if (t->actualProducts < t->Capacity() && SceneProbe::Tappable(kTablePage + "Refill")) {
+            h.Tap(kTablePage + "Refill");
+            h.Wait(1.2);
+        }
+    }
+
+    // Tables that sold out or do not refill themselves (the tutorial's table, or ones that ran
+    // dry while money was short) get filled and switched to automatic refill.
+    void Restock(BotHands& h) {
+        int done = 0;
+        for (auto& t : PlacedTables()) {
+            if (done >= 6) break;
+            TableComponnent* c = t.table;
+            if (!c->item) continue;
+            bool needs = c->actualProducts == 0 || !c->autoRefill;
+            if (!needs || Money() < c->item->price) continue;
+            if (!OpenTable(h, t)) continue;
+            FillAndKeepFull(h);
+            CloseEdit(h);
+            ++done;
+        }
+    }
+
+    // Shows an unlocked product that the floor lacks: on a table of its kind that shows a product
+    // shown elsewhere too (or nothing), else on a new table. True when it was done.
+    bool ShowProduct(BotHands& h, Items* p, int budget) {
+        if (!p || !p->table) return false;
+        for (auto& t : PlacedTables()) {
+            if (t.table->table != p->table) continue;
+            if (t.table->item && ShownCount(t.table->item) < 2) continue;
+            if (StockCost(p) > budget) return false;
+            if (!OpenTable(h, t)) continue;
+            bool ok = PickProduct(h, p);
+            if (ok) FillAndKeepFull(h);
+            CloseEdit(h);
+            if (ok && h.note) h.note("first product switched on a table");
+            return ok;
+        }
+        if (FreeCellCount() == 0 || p->table->price + StockCost(p) > budget) return false;
+        return BuyTable(h, p->table, p);
+    }
+
+    // Buys a table of `kind` from the shop window and stocks it with `product`.
+    bool BuyTable(BotHands& h, const Table* kind, const Items* product) {
+        if (!kind || FreeCellCount() == 0) return false;
+        if (!h.Tap("Canvas/ShopMenu/ShopButton")) return false;
+        h.Wait(0.5);
+        const std::string buy = kShopRows + kind->assetName + "/Unlocked/Buy";
+        if (!SceneProbe::Tappable(buy) || !h.Tap(buy)) {
+            h.Tap(Close("Shop"));
+            h.Wait(0.3);
+            return false;
+        }
+        h.Wait(1.0);
+        bool ok = PickProduct(h, product);
+        if (ok) FillAndKeepFull(h);
+        CloseEdit(h);
+        if (WindowOpen()) h.Back(), h.Wait(0.5);
+        return ok;
     }
 
     std::mt19937 rng_;
-    bool greedy_;
+    TutorialPlayer tutorial_;
     double nextVisit_ = 0;
+    double nextAdChest_ = 0;
+};
+
+// Comes back every few minutes and does the chores: collects, opens the chests, starts a free
+// sale, refills, puts every new product on show, now and then buys one more table, and moves to
+// the next shop when it can.
+class CasualBot : public PlayerBot {
+public:
+    explicit CasualBot(uint32_t seed) : PlayerBot(seed) {}
+    const char* name() const override { return "casual"; }
+
+protected:
+    double NextVisitIn() override { return std::uniform_real_distribution<double>(120, 300)(rng_); }
+    void Sale(BotHands& h) override { StartFreeSale(h); }
+
+    void Spend(BotHands& h) override {
+        int shown = 0;
+        for (Items* p : MissingProducts()) {
+            if (shown >= 3) break;
+            int budget = Money() - Reserve();
+            if (ShowProduct(h, p, budget)) ++shown;
+        }
+        // With everything on show and money to spare, one more table of a random kind, showing
+        // what the floor shows least of that kind.
+        if (!MissingProducts().empty() || FreeCellCount() == 0) return;
+        std::vector<Table*> kinds;
+        for (Table* t : UnlockedKinds())
+            if (t->price * 3 <= Money() - Reserve()) kinds.push_back(t);
+        if (kinds.empty()) return;
+        Table* kind = kinds[std::uniform_int_distribution<size_t>(0, kinds.size() - 1)(rng_)];
+        const Items* least = nullptr;
+        for (Items* p : kind->tableItems) {
+            auto* cat = CreateTablesUI::instance;
+            if (!cat || cat->CheckIfLocked(p)) continue;
+            if (!least || ShownCount(p) < ShownCount(least)) least = p;
+        }
+        if (least) BuyTable(h, kind, least);
+    }
+};
+
+// Greedy on income per minute: every 20 game seconds it weighs each purchase it could make by
+// the income per minute it would add for each dollar, and makes the best ones it can afford.
+// Premium sales come from ads, so it takes them whenever no sale runs.
+class OptimiserBot : public PlayerBot {
+public:
+    explicit OptimiserBot(uint32_t seed) : PlayerBot(seed) {}
+    const char* name() const override { return "optimiser"; }
+
+protected:
+    double NextVisitIn() override { return 20; }
+
+    // A product unlocked with no room to show it only spreads the customers' wishes thinner, so
+    // the chest waits (its keys keep) until a cell is free or a table shows a product twice.
+    bool WantsProgressChest() override {
+        if (!MissingProducts().empty()) return false;
+        if (FreeCellCount() > 0) return true;
+        for (auto& t : PlacedTables())
+            if (!t.table->item || ShownCount(t.table->item) > 1) return true;
+        return false;
+    }
+
+    void Sale(BotHands& h) override {
+        auto* sale = SaleController::instance;
+        if (!sale || sale->activeTimer) return;
+        if (!h.Tap("Canvas/SaleBadge/SaleButton")) return;
+        h.Wait(0.3);
+        if (SceneProbe::Tappable("Canvas/Windows/SalePopularity/Panel/Card/Offers/PremiumButton")) {
+            h.Tap("Canvas/Windows/SalePopularity/Panel/Card/Offers/PremiumButton");
+            h.Wait(0.3);
+            const std::string watch = "Canvas/Windows/SaleRenew/Panel/Card/WatchButton";
+            if (SceneProbe::Tappable(watch)) {
+                h.Tap(watch);
+                h.Wait(1.0);
+                if (h.note && sale->activeTimer) h.note("first timed sale started");
+            }
+        }
+        for (const char* w : {"SaleRenew", "SalePopularity"})
+            if (SceneProbe::Shown(Close(w))) h.Tap(Close(w)), h.Wait(0.2);
+        if (!sale->activeTimer) StartFreeSale(h);
+    }
+
+    struct Option {
+        double gainPerDollar = 0;
+        int cost = 0;
+        const Table* buyKind = nullptr;  // buy a table of this kind ...
+        const Items* product = nullptr;  // ... or switch a table to this product
+        Placed on;                       // the table to switch
+        bool sellFirst = false;          // sell `on` to make room for the new table
+    };
+
+    void Spend(BotHands& h) override {
+        for (int step = 0; step < 4; ++step) {
+            int budget = Money() - Reserve();
+            Option best;
+            for (const Option& o : Options())
+                if (o.cost <= budget && o.gainPerDollar > best.gainPerDollar) best = o;
+            if (best.gainPerDollar <= 0) return;
+            bool ok = false;
+            if (best.sellFirst) ok = SellTable(h, best.on) && BuyTable(h, best.buyKind, best.product);
+            else if (best.buyKind) ok = BuyTable(h, best.buyKind, best.product);
+            else ok = Switch(h, best.on, best.product);
+            if (!ok) return;
+        }
+    }
+
+    bool SellTable(BotHands& h, const Placed& t) {
+        if (!OpenTable(h, t)) return false;
+        bool ok = SceneProbe::Tappable(kTablePage + "Sell") && h.Tap(kTablePage + "Sell");
+        h.Wait(1.2);
+        if (EditOpen()) CloseEdit(h);
+        return ok && FreeCellCount() > 0;
+    }
+
+    bool Switch(BotHands& h, const Placed& t, const Items* p) {
+        if (!OpenTable(h, t)) return false;
+        bool ok = PickProduct(h, p);
+        if (ok) FillAndKeepFull(h);
+        CloseEdit(h);
+        return ok;
+    }
+
+    std::vector<Option> Options() {
+        std::vector<Option> out;
+        auto* cat = CreateTablesUI::instance;
+        if (!cat) return out;
+        const FloorPlan now = CurrentPlan();
+        const double base = IncomePerMinute(now);
+        auto shownNow = [&](const Items* p) {
+            return std::find(now.shown.begin(), now.shown.end(), p) != now.shown.end();
+        };
+        auto placed = PlacedTables();
+        const bool freeCell = FreeCellCount() > 0;
+        for (Table* kind : UnlockedKinds()) {
+            for (Items* p : kind->tableItems) {
+                if (!p || cat->CheckIfLocked(p)) continue;
+                // A new table with p: one more table, and p on show if it was not.
+                if (freeCell) {
+                    FloorPlan plan = now;
+                    ++plan.tables;
+                    if (!shownNow(p)) plan.shown.push_back(p);
+                    Option o;
+                    o.cost = kind->price + StockCost(p);
+                    o.buyKind = kind;
+                    o.product = p;
+                    o.gainPerDollar = (IncomePerMinute(plan) - base) / std::max(1, o.cost);
+                    out.push_back(o);
+                }
+                if (shownNow(p)) continue;
+                // Selling a table that shows a product shown elsewhere too (or nothing) to put
+                // one of this kind with p in its place, when the floor is full.
+                if (!freeCell)
+                    for (auto& t : placed) {
+                        if (t.table->table == kind) continue;
+                        if (t.table->item && ShownCount(t.table->item) < 2) continue;
+                        FloorPlan plan = now;
+                        plan.shown.push_back(p);
+                        int refund = MoneyController::GetRefundPrice(t.table->table ? t.table->table->price : 0);
+                        if (t.table->item)
+                            refund += MoneyController::GetRefundPrice(t.table->item->price) * t.table->actualProducts;
+                        Option o;
+                        o.cost = std::max(1, kind->price + StockCost(p) - refund);
+                        o.buyKind = kind;
+                        o.product = p;
+                        o.on = t;
+                        o.sellFirst = true;
+                        o.gainPerDollar = (IncomePerMinute(plan) - base) / o.cost;
+                        out.push_back(o);
+                        break;  // one such table is as good as another
+                    }
+                // Switching a table of this kind to p: the old product goes off the floor unless
+                // another table shows it too.
+                for (auto& t : placed) {
+                    if (t.table->table != kind) continue;
+                    FloorPlan plan = now;
+                    plan.shown.push_back(p);
+                    if (t.table->item && ShownCount(t.table->item) < 2)
+                        plan.shown.erase(std::find(plan.shown.begin(), plan.shown.end(), t.table->item));
+                    Option o;
+                    o.cost = StockCost(p);
+                    o.product = p;
+                    o.on = t;
+                    o.gainPerDollar = (IncomePerMinute(plan) - base) / std::max(1, o.cost);
+                    out.push_back(o);
+                }
+            }
+        }
+        return out;
+    }
 };
 }  // namespace
 
@@ -309,6 +771,32 @@ void BotHands::Drag(Vector2 from, Vector2 to) {
     player_.Step();
 }
 
+void BotHands::TapPoint(Vector2 screen) {
+    ++taps;
+    backend_.Tap(screen);
+    while (!backend_.idle()) player_.Step();
+    player_.Step();
+}
+
+void BotHands::Back() {
+    InputFrame f;
+    f.mousePresent = !backend_.useTouch;
+    f.keysDown.push_back(KeyCode::Escape);
+    backend_.QueueKeys(f);
+    while (!backend_.idle()) player_.Step();
+    player_.Step();
+}
+
+void BotHands::Scroll(float amount) {
+    InputFrame f;
+    f.mousePresent = !backend_.useTouch;
+    f.mousePosition = {Screen::width * 0.5f, Screen::height * 0.5f};
+    f.scrollDelta = {0, amount};
+    backend_.QueueKeys(f);
+    while (!backend_.idle()) player_.Step();
+    player_.Step();
+}
+
 void BotHands::Wait(double s) {
     ScriptPlayer::Command c{"wait", {std::to_string(s)}, 0};
     player_.Run(c);
@@ -322,9 +810,9 @@ const std::vector<std::string>& BotNames() {
 }
 
 std::unique_ptr<Bot> MakeBot(const std::string& name, uint32_t seed) {
-    if (name == "tutorial") return std::make_unique<TutorialBot>("tutorial");
-    if (name == "idle") return std::make_unique<TutorialBot>("idle");
-    if (name == "casual") return std::make_unique<CasualBot>(seed, false);
-    if (name == "optimiser") return std::make_unique<CasualBot>(seed, true);
+    if (name == "tutorial") return std::make_unique<TutorialBot>();
+    if (name == "idle") return std::make_unique<IdleBot>();
+    if (name == "casual") return std::make_unique<CasualBot>(seed);
+    if (name == "optimiser") return std::make_unique<OptimiserBot>(seed);
     return nullptr;
 }

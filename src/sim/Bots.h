@@ -18,8 +18,14 @@ public:
     BotHands(ScriptPlayer& player, HeadlessBackend& backend) : player_(player), backend_(backend) {}
     // Taps the shown object at `path`; false when it is not on screen.
     bool Tap(const std::string& path);
+    // Taps a screen point (a table on the floor, say).
+    void TapPoint(Vector2 screen);
     // Drags between two screen points.
     void Drag(Vector2 from, Vector2 to);
+    // The phone's back button (Escape on the desktop).
+    void Back();
+    // The mouse wheel over the middle of the screen; negative zooms out.
+    void Scroll(float amount);
     void Wait(double seconds);
     double seconds() const;
     // Tells the run's recorder about a milestone the bot saw (e.g. a chest it opened).
