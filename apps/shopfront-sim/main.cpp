@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "services/AdsController.h"
 #include "sim/Balance.h"
 #include "sim/Bots.h"
+#include "sim/SessionCheck.h"
 #include "sim/SimRun.h"
 #include "sim/SceneProbe.h"
 #include "platform/SceneManager.h"
@@ -48,6 +50,8 @@ void Usage() {
         "  --full-load     the largest shop, tutorial done, a deep wallet (pair with --bot optimiser)\n"
         "  --warmup M      game minutes before the speed is measured (reported as measuredSpeedup)\n"
         "  --check         exit 3 when the run logged errors, sold nothing, or the bot got stuck\n"
+        "  --session-check exit 3 unless the run sold, opened a chest, collected an achievement and\n"
+        "                  moved to the next shop, with no error line but those the game is meant to write\n"
         "  --scene N       first scene (0 loading screen, 1 game; default 1)\n"
         "  --touch         send input as touches instead of the mouse");
 }
@@ -208,16 +212,86 @@ int RunBalance(const std::string& outDir, const RunSettings& base, const std::ve
     });
     md += "\nCharts: money.svg, income.svg, popularity.svg, unlocks.svg, tables.svg, shop.svg. Raw figures: balance.json.\n";
 
+    md += R"(
+## The players
+
+Every bot acts only through taps, drags, the wheel and the back button on the real game scene, and
+repeats exactly for a seed.
+
+- tutorial: plays the first-run tutorial by its hints, then closes the app (Back, then "Quit"). Its
+  run stops there, so it never sees a customer pay: the tutorial's table is stocked but nobody is
+  in the shop yet.
+- idle: plays the same tutorial and leaves the app running untouched. Customers empty the
+  tutorial's table (it has no automatic refill), then every later visitor leaves without a sale;
+  no chest, achievement or sale is ever started.
+- casual: looks in every 2 to 5 game minutes. Each time it closes stray windows, collects a
+  finished achievement, opens the progress chest and (at most every 3 minutes) the free ad chest,
+  moves to the next shop when it is open and paid for, starts a free timed sale, fills and
+  switches on automatic refill for any table that is empty or does not refill itself, and puts
+  every unlocked product on show (switching a table that shows a product twice, or buying a table
+  of its kind). With everything on show it buys one more table now and then. Once the next shop
+  is open it keeps that shop's price aside.
+- optimiser: looks in every 20 game seconds and is greedy on income per minute: it estimates the
+  income per minute of the floor from the game's own popularity curves (customers who come in x
+  the share of wishes the floor can meet x what a sale leaves after the refill) and makes, each
+  visit, up to four purchases with the highest income gained per dollar (a new table, switching a
+  table to another product, or selling a doubled table for a new kind). It takes premium sales by
+  watching the ad, opens the progress chest only when the floor has room for what it unlocks,
+  and moves to the next shop as soon as it can.
+
+No bot buys the golden chest (decorations), popularity unlockables or enters promo codes, so those
+chests stay unopened here.
+)";
+
+    md += R"(
+## Content changes made for pacing
+
+Measured with the bots above over 8 game hours, seeds 1 to 3. Before, with the same bots: the second
+shop came after about an hour, the third after six and the fourth not in eight; a sale left 1 to 4$
+once the refill was paid, so tables paid back only over hours, the money came mostly from ad chests,
+and it dried up when everything was unlocked (the ad chest goes with the key box then). The bots
+themselves were the larger fault before: they did not put new products on show, so customers wished
+for products the floor did not have, and no bot reached the second shop in two hours.
+
+- Every product price x3 (tables.json): Basic Mouse 4 -> 12$, Optical Mouse 6 -> 18$, USB Cable
+  5 -> 15$, Power Bank 18 -> 54$, Office Keyboard 10 -> 30$, Earbuds 14 -> 42$, Phone Pro 110 ->
+  330$, Tablet Pro 140 -> 420$, VR Headset 220 -> 660$, Gaming Laptop 420 -> 1260$, and so on for
+  all 34. A sale pays the price x 1.25 and the automatic refill buys the unit back at the price, so
+  a sale leaves a quarter of the price: 1$ for the first mouse before, 3$ now. Sales, not ad chests,
+  now carry the player from shop to shop, and the income grows with the dearer products of later
+  tables.
+- Start money 200 -> 300$ (scene.json): the tutorial's table now costs 40 + 72$ of stock, and a
+  new player should still afford a second table within the first minutes.
+- Second shop (Corner Gadgets) 1500 -> 2500$, 150 sold kept: with the new prices the first shop
+  would otherwise be left after about 35 minutes.
+- Third shop (Street Gadgets) 500 -> 450 sold, 6000 -> 5000$.
+- Fourth shop (Tech Gadgets) 1500 -> 850 sold, 18000 -> 7000$.
+- Fifth shop (Mega Gadgets) 4000 -> 1500 sold, 45000 -> 13000$: at the old figures the later shops
+  lay ten and more hours of play apart.
+
+Table prices, the popularity curves, chests, achievements and decorations are unchanged.
+)";
+
     md += "\n## What the figures say about pacing\n\n";
     for (auto& [n, r] : runs) {
-        double sale = when(r, "first sale"), shop2 = when(r, "shop 2"), ach = -1;
-        for (auto& m : r.recorder.milestones())
-            if (m.first.rfind("achievement ", 0) == 0) { ach = m.second; break; }
-        md += "- " + n + ": first sale " + (sale < 0 ? "never" : "after " + Minutes(sale)) + "; first achievement " +
-              (ach < 0 ? "never" : "after " + Minutes(ach)) + "; second shop " +
-              (shop2 < 0 ? "not reached in " + std::to_string(static_cast<int>(base.minutes)) + " min"
-                         : "after " + Minutes(shop2)) +
-              ".\n";
+        auto at = [&](const std::string& m) {
+            double t = when(r, m);
+            return t < 0 ? std::string("never") : Minutes(t);
+        };
+        std::string shops, achievements;
+        for (auto& m : r.recorder.milestones()) {
+            if (m.first.rfind("shop ", 0) == 0) shops += (shops.empty() ? "" : ", ") + m.first + " " + Minutes(m.second);
+            if (m.first.rfind("achievement ", 0) == 0) {
+                std::string name = m.first.substr(12);
+                if (size_t sp = name.find(' '); sp != std::string::npos) name = name.substr(0, sp);
+                achievements += (achievements.empty() ? "" : ", ") + name + " " + Minutes(m.second);
+            }
+        }
+        md += "- " + n + ": first sale " + at("first sale") + "; " +
+              (shops.empty() ? "stays in the first shop for " + std::to_string(static_cast<int>(base.minutes)) + " min"
+                             : shops) +
+              "; first ad chest " + at("first ad chest") + ", first progress chest " + at("first progress chest") +
+              ", golden chest never; achievements " + (achievements.empty() ? "none" : achievements) + ".\n";
     }
     // Where the casual player's income leaves it, against the price and sales of the next shop.
     for (auto& [n, r] : runs) {
@@ -228,18 +302,31 @@ int RunBalance(const std::string& outDir, const RunSettings& base, const std::ve
         double perMinute = minutes > 0 ? r.recorder.earnedTotal() / minutes : 0;
         double salesPerMinute = minutes > 0 ? s.back().purchases / minutes : 0;
         int price = r.report.value("nextShopPrice", 0), needed = r.report.value("nextShopSales", 0);
-        double salesMinutes = salesPerMinute > 0 ? needed / salesPerMinute : 1e9;
-        double moneyMinutes = perMinute > 0 ? price / perMinute : 1e9;
-        char b[900];
-        std::snprintf(b, sizeof b,
-                      "\nThe casual player earns %.1f$ a game minute on average and sells %.2f products a minute. "
-                      "The next shop asks %d sold products and %d$, which at this rate is about %.0f and %.0f game "
-                      "minutes away, so %s is what holds the player in the first shop. Each sale nets only a quarter "
-                      "of the product's price once the refill is paid; sales grow only with customers, who come with "
-                      "popularity.\n",
-                      perMinute, salesPerMinute, needed, price, salesMinutes, moneyMinutes,
-                      salesMinutes > moneyMinutes ? "the count of sold products" : "money");
-        md += b;
+        int sold = r.report.value("soldProducts", 0);
+        char b[1200];
+        if (price > 0) {
+            double salesMinutes = salesPerMinute > 0 ? std::max(0, needed - sold) / salesPerMinute : 1e9;
+            double moneyMinutes = perMinute > 0 ? std::max(0, price - r.report.value("money", 0)) / perMinute : 1e9;
+            std::snprintf(b, sizeof b,
+                          "\nThe casual player took in %.1f$ a game minute on average (sales before the refill is "
+                          "paid, chests and achievements) and sold %.2f products a minute. The next shop asks %d sold "
+                          "products (%d so far) and %d$, about %.0f and %.0f game minutes away at that rate, so %s is "
+                          "what holds the player in shop %lld now.\n",
+                          perMinute, salesPerMinute, needed, sold, price, salesMinutes, moneyMinutes,
+                          salesMinutes > moneyMinutes ? "the count of sold products" : "money",
+                          static_cast<long long>(s.back().shop));
+            md += b;
+        }
+        // The gaps between shops say whether the pace holds.
+        std::vector<double> times{0};
+        for (auto& m : r.recorder.milestones())
+            if (m.first.rfind("shop ", 0) == 0) times.push_back(m.second);
+        if (times.size() >= 3) {
+            std::string gaps;
+            for (size_t i = 1; i < times.size(); ++i)
+                gaps += (i > 1 ? ", " : "") + Minutes(times[i] - times[i - 1]);
+            md += "\nTime spent in each shop before the next: " + gaps + ".\n";
+        }
         int64_t peak = 0;
         double peakAt = 0;
         for (auto& smp : s)
@@ -264,9 +351,6 @@ int RunBalance(const std::string& outDir, const RunSettings& base, const std::ve
                   "left unfilled, turn most visitors away.\n";
         }
     }
-    md += "\nNo content was changed for pacing in this run; the figures above are the content as it stands. "
-          "The optimiser is greedy on spending (the dearest table it can afford, the first product, every chest), "
-          "a stand-in for a player chasing income.\n";
     {
         std::ofstream f(FileIO::Join(outDir, "summary.md"));
         f << md;
@@ -280,7 +364,7 @@ int main(int argc, char** argv) {
     RunSettings run;
     std::string balanceDir;
     double minutes = -1, seed = 1, scene = 1;
-    bool verbose = false, check = false;
+    bool verbose = false, check = false, sessionCheck = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> const char* {
@@ -306,6 +390,7 @@ int main(int argc, char** argv) {
         } else if (a == "--touch") run.touch = true;
         else if (a == "--buttons") run.buttons = true;
         else if (a == "--check") check = true;
+        else if (a == "--session-check") sessionCheck = true;
         else if (a == "--full-load") run.fullLoad = true;
         else if (a == "--warmup") {
             if (!ParseNumber(next("--warmup"), run.warmupMinutes) || run.warmupMinutes < 0 || run.warmupMinutes > 1e5) { std::fprintf(stderr, "bad --warmup\n"); return 2; }
@@ -352,6 +437,14 @@ int main(int argc, char** argv) {
                     static_cast<long long>(r.report.value("purchases", 0LL)), r.report.value("money", 0),
                     r.report["botProblems"].size());
     if (r.failed) return 1;
+    if (sessionCheck) {
+        std::vector<std::string> failures = SessionProblems(r, FileIO::Join(run.dataDir, "shopfront.log"));
+        for (auto& f : failures) std::fprintf(stderr, "session check: %s\n", f.c_str());
+        if (!failures.empty()) return 3;
+        std::printf("session check: passed (%lld sales, %d achievements, shop %d)\n",
+                    static_cast<long long>(r.report.value("purchases", 0LL)), r.report.value("achievementsCollected", 0),
+                    r.report.value("actualShop", 0) + 1);
+    }
     if (check) {
         // A broken game loop shows as error lines, no sales, or a bot that could not get on.
         bool bad = false;

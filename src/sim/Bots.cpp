@@ -21,6 +21,8 @@
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Screen.h"
+#include "platform/SceneManager.h"
+#include "platform/UI.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/ScriptPlayer.h"
 #include "progression/CreateTablesUI.h"
@@ -544,12 +546,40 @@ protected:
         return BuyTable(h, p->table, p);
     }
 
+    // Drags the shop window's list until the row of `kind` is in view: rows below the fold cannot
+    // be tapped. Where the list stands is read from its content; the drag is a finger's.
+    void ScrollShopTo(BotHands& h, const Table* kind) {
+        GameObject* view = SceneProbe::Find("Canvas/Windows/Shop/Panel/Card/Scroll");
+        GameObject* row = SceneProbe::Find(kShopRows + kind->assetName);
+        auto* scroll = view ? view->GetComponent<ScrollRect>() : nullptr;
+        auto* viewRect = view ? view->GetComponent<RectTransform>() : nullptr;
+        if (!scroll || !scroll->content || !row || !viewRect || !CreateTablesUI::instance) return;
+        const float rowHeight = CreateTablesUI::instance->tableContentHeight;
+        const float viewHeight = viewRect->sizeDelta.y;
+        const float index = static_cast<float>(row->transform().GetSiblingIndex());
+        const float top = index * rowHeight, bottom = top + rowHeight;
+        for (int i = 0; i < 6; ++i) {
+            float y = scroll->content->anchoredPosition.y;  // how far the list is scrolled up
+            float d = 0;
+            if (top < y) d = top - y;
+            else if (bottom > y + viewHeight) d = bottom - (y + viewHeight);
+            if (std::fabs(d) < 1) return;
+            d = std::max(-600.f, std::min(600.f, d));
+            Vector2 mid;
+            if (!HeadlessBackend::ScreenPointOf(view, mid)) return;
+            const Vector2 from{mid.x - 300, mid.y - d * 0.5f};
+            h.Drag(from, {from.x, from.y + d});
+            h.Wait(1.0);
+        }
+    }
+
     // Buys a table of `kind` from the shop window and stocks it with `product`.
     bool BuyTable(BotHands& h, const Table* kind, const Items* product) {
         if (!kind || FreeCellCount() == 0) return false;
         if (!h.Tap("Canvas/ShopMenu/ShopButton")) return false;
         h.Wait(0.5);
         const std::string buy = kShopRows + kind->assetName + "/Unlocked/Buy";
+        ScrollShopTo(h, kind);
         if (!SceneProbe::Tappable(buy) || !h.Tap(buy)) {
             h.Tap(Close("Shop"));
             h.Wait(0.3);
@@ -582,6 +612,7 @@ protected:
     void Sale(BotHands& h) override { StartFreeSale(h); }
 
     void Spend(BotHands& h) override {
+        // Once the next shop is open, its price is put aside first.
         int shown = 0;
         for (Items* p : MissingProducts()) {
             if (shown >= 3) break;

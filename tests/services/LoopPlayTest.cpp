@@ -118,20 +118,24 @@ TEST_F(LoopPlay, SalesPayMoreTheNextShopOpensAndAnAchievementIsSoldOff) {
     ASSERT_NE(stands[0], nullptr);
     ASSERT_NE(stands[1], nullptr);
     const float multiplier = sale->itemsInSale[0].money;
-    const int perUnit = Mathf::RoundToInt(multiplier * static_cast<float>(MoneyController::GetPrice(4)));
+    const int unitPrice = stands[0]->item->price;  // the basic mouse, as the content prices it
+    const int perUnit = Mathf::RoundToInt(multiplier * static_cast<float>(MoneyController::GetPrice(unitPrice)));
     for (int i = 0; shop->soldProducts < 150 && i < 100; ++i) {
         const int before = MoneyController::instance->money;
         ASSERT_TRUE(stands[i % 2]->SellItem());
         // The sale's multiplier on the selling price, less the automatic refill at the purchase price.
-        EXPECT_EQ(MoneyController::instance->money - before, perUnit - 4) << i;
+        EXPECT_EQ(MoneyController::instance->money - before, perUnit - unitPrice) << i;
         Seconds(0.1f);
     }
     const int sold = shop->soldProducts - soldBefore;
     EXPECT_GE(sold, 1);
-    EXPECT_GT(perUnit, MoneyController::GetPrice(4));
+    EXPECT_GT(perUnit, MoneyController::GetPrice(unitPrice));
     EXPECT_TRUE(shop->UnlockedNewShop);
     EXPECT_TRUE(Find("Canvas/Windows/NewHouse/Panel/Card/Content/UnlockButton")->activeSelf());
-    EXPECT_EQ(shop->priceText->text, "Unlock for 1 500$");
+    ASSERT_NE(shop->nextShop, nullptr);
+    std::string price = std::to_string(shop->nextShop->price);
+    for (int i = static_cast<int>(price.size()) - 3; i > 0; i -= 3) price.insert(static_cast<size_t>(i), " ");
+    EXPECT_EQ(shop->priceText->text, "Unlock for " + price + "$");
 
     // Selling 8 basic mice completed the first achievement.
     AchievementsController* ach = AchievementsController::instance;

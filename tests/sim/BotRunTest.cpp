@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 
+#include "content/ContentStore.h"
+#include "content/Items.h"
+#include "content/Table.h"
 #include "platform/SceneManager.h"
+#include "scene/GameContent.h"
 #include "sim/Balance.h"
 #include "sim/Bots.h"
+#include "sim/SessionCheck.h"
 #include "sim/SimRun.h"
 
 namespace {
@@ -22,9 +29,10 @@ RunResult Play(const std::string& bot, uint32_t seed, double minutes) {
 }
 }  // namespace
 
-// Taps alone take the bot through the whole tutorial; customers then buy from its table.
-TEST(Bots, TutorialBotFinishesTheTutorialAndTheShopSells) {
-    RunResult r = Play("tutorial", 4, 3);
+// Taps alone take the bot through the whole tutorial; left running, the shop then sells from
+// its table.
+TEST(Bots, IdleBotFinishesTheTutorialAndTheShopSells) {
+    RunResult r = Play("idle", 4, 3);
     ASSERT_TRUE(r.started);
     EXPECT_TRUE(r.report["botProblems"].empty()) << r.report["botProblems"].dump();
     EXPECT_EQ(r.report["errors"], 0);
@@ -37,6 +45,67 @@ TEST(Bots, TutorialBotFinishesTheTutorialAndTheShopSells) {
     }
     EXPECT_TRUE(tutorialDone);
     EXPECT_TRUE(sold);
+}
+
+// The tutorial bot plays the same tutorial, then closes the app with Back and "Quit": the run
+// stops there, while the idle bot's game goes on for the whole time.
+TEST(Bots, TutorialBotLeavesTheAppWhereIdleStays) {
+    RunResult tutorial = Play("tutorial", 4, 3);
+    RunResult idle = Play("idle", 4, 3);
+    ASSERT_TRUE(tutorial.started && idle.started);
+    EXPECT_TRUE(tutorial.report["botProblems"].empty()) << tutorial.report["botProblems"].dump();
+    bool done = false;
+    for (auto& [name, t] : tutorial.recorder.milestones()) done |= name == "tutorial completed";
+    EXPECT_TRUE(done);
+    EXPECT_LT(tutorial.report["gameSeconds"].get<double>(), 60.0);
+    EXPECT_NEAR(idle.report["gameSeconds"].get<double>(), 180.0, 1.0);
+    EXPECT_EQ(tutorial.report["tablesOnFloor"], 1);
+}
+
+// A casual player who comes back for a while has every unlocked product on show, on tables that
+// refill themselves (unless the floor is full), and has collected an achievement.
+TEST(Bots, CasualPlayerShowsWhatChestsAndAchievementsUnlock) {
+    RunSettings run;
+    run.dataDir = FreshDir();
+    run.seed = 2;
+    run.minutes = 25;
+    run.bot = "casual";
+    RunResult r = RunGame(run);
+    ASSERT_TRUE(r.started);
+    nlohmann::json items, grid;
+    auto readJson = [&](const std::string& id) {
+        std::ifstream f(run.dataDir + "/" + id);
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text = text.substr(3);
+        return nlohmann::json::parse(text);
+    };
+    items = readJson("items");
+    grid = readJson("Grid");
+    SceneManager::ClearRegistry();
+    std::error_code ec;
+    std::filesystem::remove_all(run.dataDir, ec);
+
+    std::set<int> shown, kinds;
+    int tables = 0;
+    for (auto& cell : grid)
+        if (cell["type"] == "table") {
+            ++tables;
+            shown.insert(cell["itemID"].get<int>());
+            kinds.insert(cell["tableID"].get<int>());
+            EXPECT_TRUE(cell["autoFill"].get<bool>()) << cell.dump();
+        }
+    EXPECT_GT(items.size(), 3u);  // chests and achievements have unlocked more than the start
+    // Products of the table kinds the player already owns are all on show, unless a table of the
+    // kind with its stock costs more than the player holds (a dearer kind may be out of reach too).
+    const int money = r.report["money"].get<int>();
+    if (tables < 16)
+        for (auto& id : items)
+            for (Items* p : GameContent().items())
+                if (p->ID == id.get<int>() && p->table && kinds.count(p->table->ID) &&
+                    p->table->price + p->price * static_cast<int>(p->positions.size()) <= money)
+                    EXPECT_TRUE(shown.count(p->ID)) << "product " << p->Name << " not on show";
+    EXPECT_GT(r.report["achievementsCollected"].get<int>(), 0);
+    EXPECT_GT(r.report["salesStarted"].get<int>(), 0);
 }
 
 // Same seed, same game: the bot's choices and the customers' draws repeat exactly.
@@ -68,4 +137,22 @@ TEST(Charts, LineChartScalesSeriesAndEscapesText) {
     std::string empty = SvgLineChart("none", "x", "y", {});
     EXPECT_NE(empty.find("</svg>"), std::string::npos);
     EXPECT_EQ(empty.find("nan"), std::string::npos);
+}
+
+// Only the error lines the game is meant to write pass a long session; anything else is named
+// with its count.
+TEST(SessionCheck, ErrorLinesBeyondTheExpectedOnesAreReported) {
+    struct Case {
+        const char* log;
+        std::vector<std::pair<std::string, int>> unexpected;
+    } cases[] = {
+        {"", {}},
+        {"[info] give 5$\n[warning] Script: no active object X\n", {}},
+        {"[error] došli coiny?!!!!!!!!!!\n[error] došli coiny?!!!!!!!!!!\n", {}},
+        {"[error] došli coiny?!!!!!!!!!!\r\n", {}},
+        {"[info] [error] not at the start\n[error] Save entry Grid has the wrong shape\n[error] Save entry Grid has the wrong shape",
+         {{"Save entry Grid has the wrong shape", 2}}},
+        {"[error] došli coiny?\n", {{"došli coiny?", 1}}},
+    };
+    for (auto& c : cases) EXPECT_EQ(UnexpectedErrorLines(c.log), c.unexpected) << c.log;
 }
