@@ -177,6 +177,11 @@ int RunBalance(const std::string& outDir, const RunSettings& base, const std::ve
     auto last = [](const RunResult& r) {
         return r.recorder.samples().empty() ? BalanceRecorder::Sample{} : r.recorder.samples().back();
     };
+    row("game minutes played", [&](const RunResult& r) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.1f", r.report.value("gameSeconds", 0.0) / 60.0);
+        return std::string(b);
+    });
     row("money", [&](const RunResult& r) { return std::to_string(r.report.value("money", 0)) + "$"; });
     row("earned in total", [&](const RunResult& r) { return std::to_string(r.recorder.earnedTotal()) + "$"; });
     row("earned per minute, last hour", [&](const RunResult& r) {

@@ -98,12 +98,15 @@ TEST(Bots, CasualPlayerShowsWhatChestsAndAchievementsUnlock) {
     // Products of the table kinds the player already owns are all on show, unless a table of the
     // kind with its stock costs more than the player holds (a dearer kind may be out of reach too).
     const int money = r.report["money"].get<int>();
-    if (tables < 16)
+    if (tables < 16) {
         for (auto& id : items)
-            for (Items* p : GameContent().items())
-                if (p->ID == id.get<int>() && p->table && kinds.count(p->table->ID) &&
-                    p->table->price + p->price * static_cast<int>(p->positions.size()) <= money)
+            for (Items* p : GameContent().items()) {
+                bool affordable = p->table && kinds.count(p->table->ID) &&
+                                  p->table->price + p->price * static_cast<int>(p->positions.size()) <= money;
+                if (p->ID == id.get<int>() && affordable)
                     EXPECT_TRUE(shown.count(p->ID)) << "product " << p->Name << " not on show";
+            }
+    }
     EXPECT_GT(r.report["achievementsCollected"].get<int>(), 0);
     EXPECT_GT(r.report["salesStarted"].get<int>(), 0);
 }
