@@ -103,8 +103,9 @@ TEST(Bots, CasualPlayerShowsWhatChestsAndAchievementsUnlock) {
             for (Items* p : GameContent().items()) {
                 bool affordable = p->table && kinds.count(p->table->ID) &&
                                   p->table->price + p->price * static_cast<int>(p->positions.size()) <= money;
-                if (p->ID == id.get<int>() && affordable)
+                if (p->ID == id.get<int>() && affordable) {
                     EXPECT_TRUE(shown.count(p->ID)) << "product " << p->Name << " not on show";
+                }
             }
     }
     EXPECT_GT(r.report["achievementsCollected"].get<int>(), 0);
