@@ -4,7 +4,7 @@
 # Three runs, each seeded so the pictures come out the same every time:
 #   first.sim  a first launch: the loading screen and every tutorial step;
 #   tour.sim   a shop the casual bot built: every window, the table panel, move mode, each chest's
-#              reward, the ad card, the sale, the promo code and the quit prompt;
+#              reward, the ad card, the sale, the promo code, the credits and the quit prompt;
 #   move.sim   the same shop once it has sold enough: the next shop window, then the move there.
 # The promo code and the remote settings come from the dev server on 127.0.0.1.
 set -euo pipefail
