@@ -1,5 +1,6 @@
 #include "economy/MoneyController.h"
 
+#include <cstdint>
 #include <string>
 
 #include "content/Items.h"
@@ -7,11 +8,24 @@
 #include "floor/Links.h"
 #include "floor/TableComponnent.h"
 #include "platform/Application.h"
+#include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
 #include "ui/UIController.h"
+
+namespace {
+// A wallet that wrapped round would turn a rich player broke; it stops at the edge instead.
+int32_t Credit(int32_t balance, int64_t change, const char* what) {
+    int64_t sum = static_cast<int64_t>(balance) + change;
+    if (sum > INT32_MAX || sum < INT32_MIN) {
+        Debug::LogWarning(std::string("The ") + what + " would pass its limit; it stops at the limit");
+        return sum > INT32_MAX ? INT32_MAX : INT32_MIN;
+    }
+    return static_cast<int32_t>(sum);
+}
+}  // namespace
 
 MoneyController::MoneyController(const MoneyController& o)
     : Controller<MoneyController>(o),
@@ -60,7 +74,7 @@ bool MoneyController::SubstractMoney(int32_t ammount) {
         if (UIController::instance) UIController::instance->ShowBitcoinAddUI();
         return false;
     }
-    money -= ammount;
+    money = Credit(money, -static_cast<int64_t>(ammount), "money");
     UpdateMoneyUI();
     Save();
     CheckMoneyBalance();
@@ -69,13 +83,13 @@ bool MoneyController::SubstractMoney(int32_t ammount) {
 
 bool MoneyController::SubstractMoneyWithoutUpdate(int32_t ammount) {
     if (static_cast<int64_t>(money) - ammount < 0) return false;
-    money -= ammount;
+    money = Credit(money, -static_cast<int64_t>(ammount), "money");
     Save();
     return true;
 }
 
 void MoneyController::AddMoney(int32_t ammount) {
-    money += ammount;
+    money = Credit(money, ammount, "money");
     UpdateMoneyUI();
     if (UIController::instance) UIController::instance->MoneyAdd();
     Save();
@@ -83,7 +97,7 @@ void MoneyController::AddMoney(int32_t ammount) {
 }
 
 void MoneyController::AddMoneyWithoutUpdate(int32_t ammount) {
-    money += ammount;
+    money = Credit(money, ammount, "money");
     Save();
 }
 
@@ -95,14 +109,14 @@ bool MoneyController::SubstractBitcoin(int32_t ammount) {
         if (UIController::instance) UIController::instance->ShowBitcoinAddUI();
         return false;
     }
-    bitcoin -= ammount;
+    bitcoin = Credit(bitcoin, -static_cast<int64_t>(ammount), "bitcoin balance");
     UpdateBitcoinUI();
     Save();
     return true;
 }
 
 void MoneyController::AddBitcoin(int32_t ammount) {
-    bitcoin += ammount;
+    bitcoin = Credit(bitcoin, ammount, "bitcoin balance");
     UpdateBitcoinUI();
     if (UIController::instance) UIController::instance->BitcoinAdd();
     Save();

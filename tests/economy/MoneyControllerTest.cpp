@@ -102,6 +102,27 @@ TEST(MoneyController, CreditingWithFeedbackAndBitcoins) {
     EXPECT_EQ(f.wallet->bitcoin, 0);
 }
 
+TEST(MoneyController, CreditsStopAtTheLimitInsteadOfWrappingRound) {
+    Floor f;
+    f.Begin();
+    LogCapture cap;
+    f.wallet->money = INT32_MAX - 10;
+    f.wallet->AddMoney(100);
+    EXPECT_EQ(f.wallet->money, INT32_MAX);
+    EXPECT_EQ(f.prefs.GetInt("Money"), INT32_MAX);
+    f.wallet->AddMoneyWithoutUpdate(INT32_MAX);
+    EXPECT_EQ(f.wallet->money, INT32_MAX);
+    // Paying a negative price is a credit too.
+    f.wallet->money = 5;
+    EXPECT_TRUE(f.wallet->SubstractMoney(INT32_MIN));
+    EXPECT_EQ(f.wallet->money, INT32_MAX);
+    f.wallet->bitcoin = INT32_MAX;
+    f.wallet->AddBitcoin(1);
+    EXPECT_EQ(f.wallet->bitcoin, INT32_MAX);
+    EXPECT_EQ(cap.Count("The money would pass its limit; it stops at the limit"), 3);
+    EXPECT_TRUE(cap.Contains("The bitcoin balance would pass its limit; it stops at the limit"));
+}
+
 TEST(MoneyController, SavesThroughTheSavedGameWhenWired) {
     Floor f;
     int saves = 0, lastMoney = -1, lastBtc = -1;
