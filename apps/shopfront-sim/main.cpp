@@ -89,7 +89,7 @@ int RunBalance(const std::string& outDir, const RunSettings& base, const std::ve
             return 1;
         }
         std::printf("%-9s %.0f game min in %.1f wall s, %lld purchases, money %d, %d errors\n", name.c_str(),
-                    base.minutes, w, static_cast<long long>(r.report.value("purchases", 0LL)),
+                    r.report.value("gameSeconds", 0.0) / 60.0, w, static_cast<long long>(r.report.value("purchases", 0LL)),
                     r.report.value("money", 0), r.report.value("errors", 0));
         nlohmann::ordered_json j;
         j["report"] = r.report;
@@ -199,7 +199,7 @@ int RunBalance(const std::string& outDir, const RunSettings& base, const std::ve
     row("free ad chests opened", [&](const RunResult& r) {
         return std::to_string(r.report.contains("analyticsEvents") ? r.report["analyticsEvents"].value("Bronze Ad Watched", 0) : 0);
     });
-    row("tables on the floor", [&](const RunResult& r) { return std::to_string(last(r).tables); });
+    row("tables on the floor", [&](const RunResult& r) { return std::to_string(r.report.value("tablesOnFloor", 0)); });
     row("popularity", [&](const RunResult& r) { return std::to_string(last(r).popularity); });
     row("unlocked tables and products", [&](const RunResult& r) { return std::to_string(last(r).unlocked); });
     row("shop", [&](const RunResult& r) { return std::to_string(last(r).shop); });
@@ -293,7 +293,8 @@ Table prices, the popularity curves, chests, achievements and decorations are un
             }
         }
         md += "- " + n + ": first sale " + at("first sale") + "; " +
-              (shops.empty() ? "stays in the first shop for " + std::to_string(static_cast<int>(base.minutes)) + " min"
+              (shops.empty() ? "stays in the first shop for the " + Minutes(r.report.value("gameSeconds", 0.0)) +
+                                   " it plays"
                              : shops) +
               "; first ad chest " + at("first ad chest") + ", first progress chest " + at("first progress chest") +
               ", golden chest never; achievements " + (achievements.empty() ? "none" : achievements) + ".\n";
