@@ -32,7 +32,7 @@ void Usage() {
         "  --window WxH       the same in one option\n"
         "  --scene N          first scene (0 loading screen, 1 game; default 0)\n"
         "  --screenshot FILE  run --frames frames (default 60) of 1/60 s, save the window as PNG, quit\n"
-        "  --script FILE      play a player's script (tap PATH, drag, type, wait, frames, shot FILE)\n"
+        "  --script FILE      play a player's script (tap PATH, drag, type, key, wait, frames, shot FILE)\n"
         "                     at 1/60 s a frame, then quit; shot FILE saves the window as PNG\n"
         "  --fps              show the frame time\n"
         "  --software         use the software renderer");
