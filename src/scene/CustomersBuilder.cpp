@@ -253,6 +253,10 @@ void BuildPopularityTexts(PopularityController* p, GameObject* panel, GameObject
         GameObject* label = Build::Stretch(labelParent, "Text", 12, 4, 12, 4);
         p->textAmmount = Build::AddText(label, "Popularity points: 0", 38, Color::white());
         p->textAmmount->raycastTarget = false;
+        // Three-digit points stay on one line.
+        p->textAmmount->wrap = false;
+        p->textAmmount->autoSize = true;
+        p->textAmmount->minSize = 36;
     }
 }
 
@@ -309,7 +313,7 @@ CustomersParts BuildCustomers(Scene& scene, const ContentStore& content) {
         GameObject* panel = Build::Stretch(canvas, "PopularityPanel");
         Build::AddImage(panel, "", Color{0, 0, 0, 0.55f});
         panel->AddComponent<Button>()->onClick.AddListener([panel] { panel->SetActive(false); });
-        GameObject* label = Build::Rect(canvas, "PopularityButton", {1, 1}, {-250, -250}, {440, 80});
+        GameObject* label = Build::Rect(canvas, "PopularityButton", {1, 1}, {-270, -250}, {500, 80});
         Build::AddImage(label, "ui_panel_dark", Color{1, 1, 1, 0.85f}, Image::Type::Sliced);
         label->AddComponent<Button>()->onClick.AddListener([panel] { panel->SetActive(true); });
         Build::HitPad(label);
