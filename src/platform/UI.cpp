@@ -128,6 +128,7 @@ bool Selectable::IsInteractable() const {
 }
 
 static void PlayClick(const Selectable& s) {
+    if (!s.clickSoundOnPress) return;
     const std::string& clip = s.clickSound.empty() ? EventSystem::defaultClickSound : s.clickSound;
     if (EventSystem::playClickSound && !clip.empty()) EventSystem::playClickSound(clip);
 }

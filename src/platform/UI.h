@@ -134,8 +134,10 @@ class Selectable : public Component {
 public:
     bool interactable = true;
     bool IsInteractable() const;  // also checks CanvasGroups above
-    // Sound clip played on press; empty plays nothing (the scene sets the default).
+    // Sound clip played on press; empty plays the event system's default clip.
     std::string clickSound;
+    // Off for a control whose own handler plays the press sound, so it is heard once.
+    bool clickSoundOnPress = true;
 };
 
 class Button : public Behaviour<Button, Selectable> {

@@ -298,8 +298,11 @@ GameObject* BuildUnlockRow(GameObject* templates, float height) {
     b->popularityText->alignment = TextAnchor::MiddleLeft;
     GameObject* notBought = Build::Stretch(row, "NotBought");
     b->notBought = notBought;
-    AddButton(notBought, "BuyMoney", {0, 0}, {320, 60}, {210, 84}, "ui_button", "0$", nullptr, &b->price);
-    AddButton(notBought, "BuyBitcoin", {0, 0}, {545, 60}, {210, 84}, "ui_button_yellow", "0", nullptr, &b->btcPrice);
+    // Buying plays the button sound itself.
+    AddButton(notBought, "BuyMoney", {0, 0}, {320, 60}, {210, 84}, "ui_button", "0$", nullptr, &b->price)->clickSoundOnPress =
+        false;
+    AddButton(notBought, "BuyBitcoin", {0, 0}, {545, 60}, {210, 84}, "ui_button_yellow", "0", nullptr, &b->btcPrice)
+        ->clickSoundOnPress = false;
     Button* ad = AddButton(notBought, "WatchAd", {0, 0}, {740, 60}, {150, 84}, "ui_button_purple", "", nullptr);
     Build::AddImage(Build::Stretch(ad->gameObject, "Icon", 40, 12, 40, 12), "icon_ad")->raycastTarget = false;
     GameObject* bought = Build::Rect(row, "Bought", {0, 0}, {570, 60}, {460, 84});

@@ -126,7 +126,9 @@ void BuildProductButton(GameObject* content, int i) {
     ib->myImg = Build::AddImage(b, "ui_card", Color::white(), Image::Type::Sliced);
     ib->saleColor = Color::FromHex(0xFFD36B);
     b->AddComponent<CanvasGroup>();
-    b->AddComponent<Button>()->onClick.AddListener([ib] { ib->OnClick(); });
+    auto* press = b->AddComponent<Button>();
+    press->onClick.AddListener([ib] { ib->OnClick(); });
+    press->clickSoundOnPress = false;  // choosing a product plays the button sound itself
     GameObject* icon = Build::Rect(b, "Icon", {0.5f, 0.58f}, {0, 0}, {90, 90});
     ib->sprite = Build::AddImage(icon, "");
     ib->sprite->raycastTarget = false;

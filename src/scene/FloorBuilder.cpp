@@ -232,6 +232,7 @@ GameObject* BuildRowTemplate(GameObject* parent, const SceneSettings& s) {
     GameObject* unlocked = Build::Stretch(row, "Unlocked");
     b->unlockedTable = unlocked;
     b->buyButton = AddButton(unlocked, "Buy", {1, 0}, {-110, 55}, {190, 90}, "ui_button", "Buy", nullptr);
+    b->buyButton->clickSoundOnPress = false;  // buying plays the button sound itself
     GameObject* locked = Build::Stretch(row, "Locked");
     b->lockedTable = locked;
     GameObject* lockIcon = Build::Rect(locked, "LockIcon", {0, 0.5f}, {110, 10}, {90, 90});

@@ -400,6 +400,9 @@ void BuildDecorations(Scene& scene, GameObject* controllers, GameObject* templat
     b->buyMoneyButton = AddButton(unlocked, "BuyMoney", {0.5f, 0}, {-50, 75}, {260, 110}, "ui_button", "", nullptr, &b->price);
     b->buyBitcoinButton =
         AddButton(unlocked, "BuyBitcoin", {0.5f, 0}, {240, 75}, {260, 110}, "ui_button_yellow", "", nullptr, &b->btcPrice);
+    // Buying plays the button sound itself.
+    b->buyMoneyButton->clickSoundOnPress = false;
+    b->buyBitcoinButton->clickSoundOnPress = false;
     GameObject* locked = Build::Stretch(row, "Locked");
     b->locked = locked;
     Build::AddImage(Build::Rect(locked, "Lock", {0, 0.5f}, {200, 60}, {70, 70}), "icon_lock");

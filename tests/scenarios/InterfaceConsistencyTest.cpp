@@ -136,7 +136,7 @@ TEST(InterfaceConsistency, EveryWindowShowsAndHidesThroughItsAnimations) {
     }
 }
 
-TEST(InterfaceConsistency, EveryButtonAnswersATapWithItsSound) {
+TEST(InterfaceConsistency, EveryButtonAnswersATapWithItsSoundOnce) {
     PhoneGame game("sounds", 720, 1280);
     ASSERT_TRUE(game.started);
     RecordingAudioDevice& audio = game.backend->recorder();
@@ -216,7 +216,9 @@ TEST(InterfaceConsistency, EveryButtonAnswersATapWithItsSound) {
             int before = audio.CountOneShots(clip);
             ASSERT_TRUE(game.Tap(g)) << path;
             ++tapped;
-            if (audio.CountOneShots(clip) <= before) silent.push_back(path);
+            // Once: a purchase button that played the click and the purchase sound was heard twice.
+            int plays = audio.CountOneShots(clip) - before;
+            if (plays != 1) silent.push_back(path + " played it " + std::to_string(plays) + " times");
         }
     }
     Application::ResetRecords();  // the quit button was tapped too
@@ -224,7 +226,7 @@ TEST(InterfaceConsistency, EveryButtonAnswersATapWithItsSound) {
     EXPECT_GT(tapped, 60);
     std::string list;
     for (auto& s : silent) list += "  " + s + "\n";
-    EXPECT_TRUE(silent.empty()) << silent.size() << " of " << tapped << " buttons made no sound:\n" << list;
+    EXPECT_TRUE(silent.empty()) << silent.size() << " of " << tapped << " buttons did not play their sound once:\n" << list;
 }
 
 TEST(InterfaceConsistency, BackClosesWhatIsOpenAndOtherwiseAsksBeforeQuitting) {
