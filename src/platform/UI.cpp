@@ -251,6 +251,17 @@ static bool Bounds(const ScrollRect& s, Rect& view, Rect& content) {
     return true;
 }
 
+// Moves the content and its last laid-out placement together, so a clamp before the next layout
+// pass (headless runs lay out only when a pointer moves) sees where the content is now.
+static void MoveContent(RectTransform& content, Vector2 d) {
+    content.anchoredPosition += d;
+    GameObject* parent = content.gameObject->parent();
+    auto* prt = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    const Affine2 m = prt ? prt->toCanvas : Affine2{};
+    content.toCanvas.tx += m.a * d.x + m.c * d.y;
+    content.toCanvas.ty += m.b * d.x + m.d * d.y;
+}
+
 Vector2 ScrollRect::normalizedPosition() const {
     Rect v, c;
     if (!Bounds(*this, v, c)) return {0, 0};
@@ -262,10 +273,10 @@ Vector2 ScrollRect::normalizedPosition() const {
 void ScrollRect::SetNormalizedPosition(Vector2 p) {
     Rect v, c;
     if (!Bounds(*this, v, c)) return;
-    if (horizontal && c.width > v.width) content->anchoredPosition.x += (v.x - p.x * (c.width - v.width)) - c.x;
+    if (horizontal && c.width > v.width) MoveContent(*content, {(v.x - p.x * (c.width - v.width)) - c.x, 0});
     if (vertical && c.height > v.height) {
         float wantTop = v.y + v.height + (1.f - p.y) * (c.height - v.height);
-        content->anchoredPosition.y += wantTop - (c.y + c.height);
+        MoveContent(*content, {0, wantTop - (c.y + c.height)});
     }
 }
 
@@ -278,14 +289,14 @@ void ScrollRect::Clamp() {
         if (c.width <= v.width) dx = v.x - c.x;  // short content sticks to the left
         else if (c.x > v.x) dx = v.x - c.x;
         else if (c.x + c.width < v.x + v.width) dx = (v.x + v.width) - (c.x + c.width);
-        if (dx != 0) { content->anchoredPosition.x += dx; velocity.x = 0; }
+        if (dx != 0) { MoveContent(*content, {dx, 0}); velocity.x = 0; }
     }
     if (vertical) {
         float dy = 0;
         if (c.height <= v.height) dy = (v.y + v.height) - (c.y + c.height);  // ... to the top
         else if (c.y + c.height < v.y + v.height) dy = (v.y + v.height) - (c.y + c.height);
         else if (c.y > v.y) dy = v.y - c.y;
-        if (dy != 0) { content->anchoredPosition.y += dy; velocity.y = 0; }
+        if (dy != 0) { MoveContent(*content, {0, dy}); velocity.y = 0; }
     }
 }
 
@@ -299,7 +310,7 @@ void ScrollRect::BeginDrag() {
 void ScrollRect::Drag(Vector2 d) {
     if (!content) return;
     Vector2 step{horizontal ? d.x : 0.f, vertical ? d.y : 0.f};
-    content->anchoredPosition += step;
+    MoveContent(*content, step);
     float dt = Time::unscaledDeltaTime();
     if (dt > 0) lastDragVelocity_ = step / dt;
     onValueChanged.Invoke(normalizedPosition());
@@ -315,7 +326,7 @@ void ScrollRect::Update() {
     if (!content) return;
     if (!dragging && inertia && (velocity.x != 0 || velocity.y != 0)) {
         float dt = Time::unscaledDeltaTime();
-        content->anchoredPosition += Vector2{horizontal ? velocity.x : 0.f, vertical ? velocity.y : 0.f} * dt;
+        MoveContent(*content, Vector2{horizontal ? velocity.x : 0.f, vertical ? velocity.y : 0.f} * dt);
         float keep = std::pow(decelerationRate, dt);
         velocity = velocity * keep;
         if (std::fabs(velocity.x) < 1) velocity.x = 0;

@@ -1,6 +1,7 @@
 #include "scene/ShellBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "economy/BitcoinController.h"
@@ -8,7 +9,9 @@
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
+#include "platform/Fonts.h"
 #include "platform/PlayerPrefs.h"
+#include "platform/RichText.h"
 #include "platform/Scene.h"
 #include "platform/UI.h"
 #include "scene/SceneBuilder.h"
@@ -140,6 +143,56 @@ public:
     }
 };
 
+// Stacks the credits' paragraphs under each other at the height their text needs, again
+// whenever the text size changes.
+class StackedTexts : public Behaviour<StackedTexts> {
+public:
+    struct Block {
+        RectTransform* block = nullptr;
+        RectTransform* body = nullptr;
+        Text* text = nullptr;
+    };
+    RectTransform* content = nullptr;
+    std::vector<Block> blocks;
+    float titleHeight = 80, gap = 40;
+
+    int ExecutionOrder() const override { return -100; }  // before the scroll area's own update
+    void RemapReferences(const CloneMap& m) override {
+        m.Remap(content);
+        for (Block& b : blocks) {
+            m.Remap(b.block);
+            m.Remap(b.body);
+            m.Remap(b.text);
+        }
+    }
+    void Update() override {
+        if (Text::globalScale == laidOutAt_ || !content) return;
+        laidOutAt_ = Text::globalScale;
+        float y = 0;
+        for (Block& b : blocks) {
+            if (!b.block || !b.body || !b.text) continue;
+            const float width = b.body->sizeDelta.x;
+            TextLayout l = RichText::Layout(b.text->text, TextSettings::From(*b.text, {0, 0, width, 100000}), Fonts::metrics());
+            // A little room to spare: the drawn font can run wider than the measuring one.
+            const float h = std::ceil(l.size.y * 1.1f) + 10;
+            b.body->sizeDelta.y = h;
+            b.block->sizeDelta.y = titleHeight + h;
+            b.block->anchoredPosition.y = -y;
+            y += titleHeight + h + gap;
+        }
+        content->sizeDelta.y = y;
+        // Fresh rectangles before the scroll area clamps to them this frame.
+        for (GameObject* g = gameObject; g; g = g->parent())
+            if (auto* canvas = g->GetComponent<Canvas>()) {
+                canvas->Layout();
+                break;
+            }
+    }
+
+private:
+    float laidOutAt_ = 0;
+};
+
 // The credits page: a card over the settings card with a scrolling list and a way back.
 GameObject* BuildCredits(GameObject* card) {
     GameObject* page = Build::Stretch(card, "Credits");
@@ -152,6 +205,10 @@ GameObject* BuildCredits(GameObject* card) {
     float y = 0;
     const float titleH = 80, bodyH = 330, gap = 40;
     GameObject* content = Build::Rect(scroll, "Content", {0.5f, 1}, {0, 0}, {800, 100}, {0.5f, 1});
+    auto* stack = page->AddComponent<StackedTexts>();
+    stack->content = content->GetComponent<RectTransform>();
+    stack->titleHeight = titleH;
+    stack->gap = gap;
     for (const CreditsBlock& b : kCredits) {
         GameObject* block = Build::Rect(content, b.name, {0.5f, 1}, {0, -y}, {800, titleH + bodyH}, {0.5f, 1});
         Text* t = Build::AddText(Build::Rect(block, "Title", {0.5f, 1}, {0, 0}, {800, titleH}, {0.5f, 1}), b.title, 48,
@@ -161,6 +218,7 @@ GameObject* BuildCredits(GameObject* card) {
                                     40, kInk, TextAnchor::UpperLeft);
         body->autoSize = true;
         body->minSize = 36;
+        stack->blocks.push_back({block->GetComponent<RectTransform>(), body->gameObject->GetComponent<RectTransform>(), body});
         y += titleH + bodyH + gap;
     }
     content->GetComponent<RectTransform>()->sizeDelta = {800, y};

@@ -94,6 +94,19 @@ TEST_F(UIFixture, DraggingAListIsNotAClickOnItsRow) {
     EXPECT_EQ(listClicks, 1);
 }
 
+// Headless runs lay out only while a pointer moves; a list flung past its end must still stop
+// at the end rather than creep further on every frame after the finger has gone.
+TEST_F(UIFixture, AFlungListStopsAtItsEndWithoutALayout) {
+    auto* scroll = SceneManager::active()->Find("Canvas/List")->GetComponent<ScrollRect>();
+    Vector2 row = SceneManager::active()->Find("Canvas/List/Content/Row")->GetComponent<RectTransform>()->ScreenCenter();
+    backend.Drag(row, row + Vector2{0, 700}, 2);
+    Run(200);
+    EXPECT_NEAR(scroll->content->anchoredPosition.y, 1200 - 400, 1.f);
+    scroll->velocity = {0, -5000};  // and flung back past the top
+    Run(200);
+    EXPECT_NEAR(scroll->content->anchoredPosition.y, 0, 1.f);
+}
+
 TEST(ScriptPlayer, ReportsBadLinesWithTheirNumbers) {
     std::vector<std::string> errors;
     auto cmds = ScriptPlayer::Parse("tap\nwait x\njump A\nwait 2\ntype Canvas/Promo hello world\n", errors);

@@ -451,6 +451,11 @@ TEST(InterfaceConsistency, CreditsNameEveryThirdPartyFileAndScroll) {
     game.backend->Drag(mid, mid + Vector2{0, 300});
     game.Frames(40);
     EXPECT_GT(content->anchoredPosition.y, y0 + 100);
+    // Flung past the end it stops there, however long it is left alone.
+    const float end = content->sizeDelta.y - scroll->GetComponent<RectTransform>()->sizeDelta.y;
+    game.backend->Drag(mid, mid + Vector2{0, 900}, 3);
+    game.Frames(120);
+    EXPECT_NEAR(content->anchoredPosition.y, end, 1.f);
 
     // Its Back button returns to the settings, and it opens closed next time.
     ASSERT_TRUE(game.Tap(credits->Find("Back")));

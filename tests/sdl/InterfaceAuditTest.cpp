@@ -230,6 +230,7 @@ TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
                 GameObject* credits = scene.Find("Canvas/Windows/Settings/Panel/Card/Credits");
                 ASSERT_NE(credits, nullptr);
                 credits->SetActive(true);
+                Frames(1);
                 CheckPart("Credits", credits, total);
                 credits->SetActive(false);
             }
