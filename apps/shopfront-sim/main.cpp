@@ -19,6 +19,7 @@
 #include "sim/Bots.h"
 #include "sim/SessionCheck.h"
 #include "sim/SimRun.h"
+#include "sim/Soak.h"
 #include "sim/SceneProbe.h"
 #include "platform/SceneManager.h"
 #include "services/LoopReport.h"
@@ -38,6 +39,7 @@ void Usage() {
         "usage: shopfront-sim [--data-dir DIR] [--seed N] [--minutes M] [--report FILE]\n"
         "                     [--script FILE] [--bot NAME] [--scene N] [--touch] [--verbose]\n"
         "       shopfront-sim --balance OUT_DIR [--seed N] [--minutes M] [--bot NAME]\n"
+        "       shopfront-sim --soak [--hours H] [--seeds A..B] [--reload-every K] [--jobs N] [--keep DIR]\n"
         "  --data-dir DIR  saves and log (default: a fresh temporary folder)\n"
         "  --seed N        random seed (default 1)\n"
         "  --minutes M     game minutes to simulate after the script (default 0; 120 for --balance)\n"
@@ -53,7 +55,14 @@ void Usage() {
         "  --session-check exit 3 unless the run sold, opened a chest, collected an achievement and\n"
         "                  moved to the next shop, with no error line but those the game is meant to write\n"
         "  --scene N       first scene (0 loading screen, 1 game; default 1)\n"
-        "  --touch         send input as touches instead of the mouse");
+        "  --touch         send input as touches instead of the mouse\n"
+        "  --soak          seeded random play by taps, checking the floor, the wallet, the unlocks and\n"
+        "                  save-and-reload after every action; exit 1 and the seed on a violation\n"
+        "  --hours H       game hours per seed for --soak (default 100)\n"
+        "  --seeds A..B    seeds for --soak (default 1..1)\n"
+        "  --reload-every K  actions between save-and-reload comparisons (default 40)\n"
+        "  --jobs N        seeds played in N processes at once\n"
+        "  --keep DIR      keep each seed's save folder under DIR");
 }
 
 bool ParseNumber(const char* s, double& out) {
@@ -370,7 +379,8 @@ int main(int argc, char** argv) {
     RunSettings run;
     std::string balanceDir;
     double minutes = -1, seed = 1, scene = 1;
-    bool verbose = false, check = false, sessionCheck = false;
+    bool verbose = false, check = false, sessionCheck = false, soak = false;
+    SoakSettings soakSettings;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> const char* {
@@ -401,6 +411,16 @@ int main(int argc, char** argv) {
         else if (a == "--warmup") {
             if (!ParseNumber(next("--warmup"), run.warmupMinutes) || run.warmupMinutes < 0 || run.warmupMinutes > 1e5) { std::fprintf(stderr, "bad --warmup\n"); return 2; }
         }
+        else if (a == "--soak") soak = true;
+        else if (a == "--hours") {
+            if (!ParseNumber(next("--hours"), soakSettings.hours) || soakSettings.hours <= 0 || soakSettings.hours > 1e5) { std::fprintf(stderr, "bad --hours\n"); return 2; }
+        } else if (a == "--seeds") {
+            if (!ParseSeedRange(next("--seeds"), soakSettings.firstSeed, soakSettings.lastSeed)) { std::fprintf(stderr, "bad --seeds (N or A..B)\n"); return 2; }
+        } else if (a == "--reload-every" || a == "--jobs") {
+            double v = 0;
+            if (!ParseNumber(next(a.c_str()), v) || v < 1 || v > 1e6) { std::fprintf(stderr, "bad %s\n", a.c_str()); return 2; }
+            (a == "--jobs" ? soakSettings.jobs : soakSettings.reloadEvery) = static_cast<int>(v);
+        } else if (a == "--keep") soakSettings.keepDir = next("--keep");
         else if (a == "--verbose") verbose = true;
         else if (a == "--help" || a == "-h") { Usage(); return 0; }
         else { std::fprintf(stderr, "unknown option %s\n", a.c_str()); Usage(); return 2; }
@@ -408,6 +428,11 @@ int main(int argc, char** argv) {
     run.seed = static_cast<uint32_t>(seed);
     run.scene = static_cast<int>(scene);
     Debug::SetEcho(verbose);
+    if (soak) {
+        soakSettings.verbose = verbose;
+        Debug::SetEcho(false);
+        return RunSoak(soakSettings);
+    }
 
     if (!balanceDir.empty()) {
         run.minutes = minutes < 0 ? 120 : minutes;
