@@ -1,5 +1,6 @@
 #include "ui/BackButton.h"
 
+#include "floor/EditGrid.h"
 #include "platform/Application.h"
 #include "platform/Input.h"
 #include "ui/UIController.h"
@@ -20,6 +21,12 @@ void BackButton::Back() {
         }
     UIController* ui = UIController::instance;
     if (ui && ui->actualState != UIState::none) {
+        // Move mode has one full way out (floor saved, customers back, the interface restored);
+        // hiding only its panel would leave the floor editable and the customers frozen.
+        if (ui->actualState == UIState::Move && EditGrid::instance) {
+            EditGrid::instance->cancel0();
+            return;
+        }
         ui->CloseActualWindow();
         return;
     }

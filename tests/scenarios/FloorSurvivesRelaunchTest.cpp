@@ -22,6 +22,7 @@
 #include "platform/Http.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/RemoteConfig.h"
+#include "platform/SaveStore.h"
 #include "platform/Runtime.h"
 #include "platform/SceneManager.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -175,6 +176,62 @@ TEST(FloorScenario, PlaceStockMoveQuitAndRelaunch) {
         EXPECT_EQ(Floor(), before);
         EXPECT_EQ(MoneyController::instance->money, moneyBefore);
         EXPECT_EQ(MoneyController::instance->moneyText->text, std::to_string(moneyBefore));
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// Found by the soak: Back in move mode only hid the move panel. The floor stayed editable with
+// the customers frozen, the moves were never saved, and the next launch put the tables back.
+TEST(FloorScenario, BackLeavesMoveModeTheWayDoneDoes) {
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("shopfront-back-move-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(dir);
+    FileIO::MakeDirs(dir);
+    {
+        PrefsStore prefs(FileIO::Join(dir, "prefs.json"));
+        prefs.SetInt("tutorial", 1);
+        prefs.SetInt("version", 1);
+        prefs.SetInt("Money", 3000);
+    }
+    std::vector<SavedTable> moved;
+    {
+        Launch first(dir);
+        if (!CreateGrid::instance) GTEST_SKIP() << "the game scene has no shop floor yet";
+        Table* kind = nullptr;
+        for (auto& t : CreateTablesUI::instance->tables)
+            if (!t.locked) {
+                kind = t.table;
+                break;
+            }
+        ASSERT_NE(kind, nullptr);
+        first.Run("tap Canvas/ShopMenu/ShopButton\nwait 0.5\ntap Canvas/Windows/Shop/Panel/Card/Scroll/Content/" +
+                  kind->assetName + "/Unlocked/Buy\nwait 1\ntap Canvas/Windows/Edit/Panel/Close\nwait 1.5\n");
+        ASSERT_EQ(Floor().size(), 1u);
+        const int fromX = Floor()[0].x, fromY = Floor()[0].y;
+        const int toX = fromX + 1 < CreateGrid::instance->xSize ? fromX + 1 : fromX - 1;
+        first.Run("tap Canvas/SideButtons/MoveButton\nframes 5\n");
+        ASSERT_TRUE(EditGrid::instance->MoveMode);
+        first.backend.Drag(Launch::CellPoint(fromX, fromY), Launch::CellPoint(toX, fromY), 8);
+        first.Frames(15);
+        ASSERT_EQ(Floor()[0].x, toX);
+
+        InputFrame back;
+        back.keysDown = {KeyCode::Escape};
+        first.backend.QueueKeys(back);
+        first.Frames(5);
+        EXPECT_FALSE(EditGrid::instance->MoveMode);
+        EXPECT_EQ(UIController::instance->actualState, UIState::none);
+        EXPECT_FALSE(SceneManager::active()->Find("Canvas/Windows/MoveMode")->activeSelf());
+        EXPECT_EQ(SceneManager::active()->Find("Canvas/Menu")->transform().localScale.x, 1.f);
+        auto saved = SaveSystem::store().Read("Grid");
+        ASSERT_TRUE(saved && saved->size() == 1u);
+        EXPECT_EQ((*saved)[0]["x"], toX);
+        moved = Floor();
+    }
+    {
+        Launch second(dir);
+        EXPECT_EQ(Floor(), moved);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
