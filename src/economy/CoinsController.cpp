@@ -3,6 +3,7 @@
 #include "economy/MoneyController.h"
 #include "floor/Links.h"
 #include "platform/Camera.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -77,6 +78,8 @@ void CoinsController::SetCoin(Vector3 pos, int32_t _money) {
 }
 
 void CoinsController::Update() {
+    // A phone may end the app while it is in the background: what the coins carry is paid now.
+    if (Input::frame().backgrounded) PayCoinsInFlight(true);
     const Vector2 target = TargetScreenPosition();
     for (size_t i = 0; i < pool.size(); ++i) {
         if (!pool[i]->activeSelf()) continue;
@@ -92,4 +95,24 @@ void CoinsController::Update() {
             Links::Call(Links::playCoin);
         }
     }
+}
+
+void CoinsController::PayCoinsInFlight(bool land) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < pool.size() && i < money.size(); ++i) {
+        if (!pool[i] || !pool[i]->activeSelf()) continue;
+        sum += money[i];
+        money[i] = 0;
+        if (land) pool[i]->SetActive(false);
+    }
+    if (!MoneyController::instance) return;
+    if (land)
+        MoneyController::instance->AddMoney(static_cast<int32_t>(sum));
+    else if (sum != 0)
+        MoneyController::instance->AddMoneyWithoutUpdate(static_cast<int32_t>(sum));
+}
+
+void CoinsController::OnDestroy() {
+    // Quitting or leaving the scene with coins in the air must not lose the money they carry.
+    PayCoinsInFlight(false);
 }

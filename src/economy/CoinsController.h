@@ -25,6 +25,9 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
+    // Credits what every flying coin carries; `land` also hides them and refreshes the label.
+    void PayCoinsInFlight(bool land);
 
     // Launches a free coin from the screen point of world position `pos`, carrying `_money`.
     void SetCoin(Vector3 pos, int32_t _money);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../floor/FloorFixture.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 
 using fixture::Floor;
@@ -82,4 +83,37 @@ TEST(CoinsController, ARefundWithoutAFreeCoinIsPaidAtOnce) {
     EXPECT_EQ(f.prefs.GetInt("Money"), 190);
     f.Tick(240);  // the five empty coins land and add nothing more
     EXPECT_EQ(f.wallet->money, 190);
+}
+
+// Found by the soak: selling a table and leaving the app within the coin's flight removed the
+// table from the saved floor but never paid its refund.
+TEST(CoinsController, MoneyInTheAirIsPaidWhenTheSceneGoes) {
+    Floor f;
+    f.Begin();
+    f.wallet->money = 100;
+    f.coins->SetCoin({0, 0, 0}, 19);
+    f.coins->SetCoin({1, 0, 0}, 0);
+    f.Tick(2);
+    EXPECT_EQ(f.prefs.GetInt("Money", 0), 0);  // still flying
+    f.scene.reset();
+    EXPECT_EQ(f.prefs.GetInt("Money"), 119);
+}
+
+TEST(CoinsController, GoingToTheBackgroundLandsEveryCoinAtOnce) {
+    Floor f;
+    f.Begin();
+    f.coins->SetCoin({0, 0, 0}, 19);
+    f.coins->SetCoin({1, 0, 0}, 4);
+    InputFrame away;
+    away.backgrounded = true;
+    Input::SetFrame(away);
+    f.Tick(1);
+    Input::SetFrame(InputFrame{});
+    EXPECT_EQ(f.wallet->money, 23);
+    EXPECT_EQ(f.prefs.GetInt("Money"), 23);
+    EXPECT_EQ(f.moneyText->text, "23");
+    EXPECT_FALSE(f.coins->pool[0]->activeSelf());
+    EXPECT_FALSE(f.coins->pool[1]->activeSelf());
+    f.Tick(240);  // nothing is paid twice
+    EXPECT_EQ(f.wallet->money, 23);
 }
