@@ -1,5 +1,8 @@
 #include "chests/LootboxController.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "chests/LootCard.h"
 #include "content/Decoration.h"
 #include "content/Items.h"
@@ -161,16 +164,23 @@ int32_t LootboxController::GetAdKeys() {
 
 // ---- keys ----
 
+namespace {
+// Keys add up without wrapping around; the count stops at the largest saved number.
+int32_t AddKeys(int32_t progress, int32_t ammout) {
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(progress) + ammout, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void LootboxController::AddProgress(int32_t ammout) {
     int32_t old = progress;
-    progress = old + ammout;
+    progress = AddKeys(old, ammout);
     if (progress > actualGoal) progress = std::max(old, actualGoal);
     if (SaveController::instance) SaveController::instance->SaveProgress();
     UpdateGoalSliders();
 }
 
 void LootboxController::AddMoreProgress(int32_t ammout) {
-    progress += ammout;
+    progress = AddKeys(progress, ammout);
     if (SaveController::instance) SaveController::instance->SaveProgress();
     UpdateGoalSliders();
 }

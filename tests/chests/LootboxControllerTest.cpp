@@ -120,3 +120,14 @@ TEST_F(LootFixture, ProgressChestKeepsTheSurplusKeys) {
     EXPECT_GE(lc->cards[0]->myLoot.integer, 15);
     EXPECT_LE(lc->cards[0]->myLoot.integer, 74);
 }
+
+TEST_F(LootFixture, KeysFromAHugePromoChestDoNotWrapTheProgress) {
+    lc->actualGoal = 10;
+    lc->progress = 1000;
+    lc->AddMoreProgress(2147483000);
+    EXPECT_EQ(lc->progress, INT32_MAX);
+    lc->AddMoreProgress(1000000000);
+    EXPECT_EQ(lc->progress, INT32_MAX);
+    lc->AddProgress(5);
+    EXPECT_EQ(lc->progress, INT32_MAX);  // above the goal already: a sale keeps it
+}
