@@ -308,6 +308,7 @@ public:
             std::string what = Act();
             ++result_.actions;
             if (runtime_->quitRequested()) quit_ = true;
+            if (settings_.afterAction) settings_.afterAction(result_.actions);
             ++counts_[what];
             if (settings_.verbose)
                 std::printf("seed %u action %lld %s at %.0f s, money %d\n", seed_, static_cast<long long>(result_.actions),
@@ -460,6 +461,7 @@ private:
             FrameWithKeys({KeyCode::Escape}, false);
             h.Wait(0.3);
             if (runtime_->quitRequested()) quit_ = true;
+            if (settings_.afterAction) settings_.afterAction(result_.actions);
             return "back button";
         }
         if (roll < 88) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct SoakSettings {
     int jobs = 1;             // seeds run in parallel processes
     bool verbose = false;     // one line per action
     std::string keepDir;      // when set, each seed's save folder is kept under it
+    // Called after every action, before the checks (tests plant faults here to see them caught).
+    std::function<void(int64_t action)> afterAction;
 };
 
 struct SoakResult {
