@@ -3,7 +3,6 @@
 #include "economy/MoneyController.h"
 #include "floor/Links.h"
 #include "platform/Camera.h"
-#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -78,8 +77,6 @@ void CoinsController::SetCoin(Vector3 pos, int32_t _money) {
 }
 
 void CoinsController::Update() {
-    // A phone may end the app while it is in the background: what the coins carry is paid now.
-    if (Input::frame().backgrounded) PayCoinsInFlight(true);
     const Vector2 target = TargetScreenPosition();
     for (size_t i = 0; i < pool.size(); ++i) {
         if (!pool[i]->activeSelf()) continue;
@@ -110,6 +107,11 @@ void CoinsController::PayCoinsInFlight(bool land) {
         MoneyController::instance->AddMoney(static_cast<int32_t>(sum));
     else if (sum != 0)
         MoneyController::instance->AddMoneyWithoutUpdate(static_cast<int32_t>(sum));
+}
+
+void CoinsController::OnApplicationPause(bool paused) {
+    // A phone may end the app while it is in the background: what the coins carry is paid now.
+    if (paused) PayCoinsInFlight(true);
 }
 
 void CoinsController::OnDestroy() {

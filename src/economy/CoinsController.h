@@ -26,6 +26,7 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
     // Credits what every flying coin carries; `land` also hides them and refreshes the label.
     void PayCoinsInFlight(bool land);
 

@@ -177,6 +177,8 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The app goes to the background (true; it may be ended there without warning) or comes back.
+    virtual void OnApplicationPause(bool /*paused*/) {}
     // Lower values get their hooks called first; equal values keep creation order.
     virtual int ExecutionOrder() const { return 0; }
 

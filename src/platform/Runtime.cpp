@@ -76,10 +76,16 @@ void Runtime::Frame(float unscaledDelta) {
     if (!started_) return;
     Input::SetFrame(backend_.PollInput());
     if (Input::frame().quitRequested) Application::Quit();
-    // A phone may end an app in the background without warning: get the saves to disk first.
-    if (Input::frame().backgrounded) diskWriter().Flush();
+    // A phone may end an app in the background without warning: the game saves what it still
+    // holds, then the saves go to disk.
+    if (Input::frame().backgrounded) {
+        if (Scene* scene = SceneManager::active(); scene && !background_) scene->ApplicationPause(true);
+        diskWriter().Flush();
+    }
     if (Input::frame().backgrounded != Input::frame().foregrounded) {
         background_ = Input::frame().backgrounded;
+        if (!background_)
+            if (Scene* scene = SceneManager::active()) scene->ApplicationPause(false);
         if (IAudioDevice* audio = Audio::device()) audio->PauseAll(background_);
     }
     if (background_) return;

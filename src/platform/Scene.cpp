@@ -23,6 +23,13 @@ Scene::~Scene() {
     if (current_ == this) current_ = nullptr;
 }
 
+void Scene::ApplicationPause(bool paused) {
+    // A copy: a hook may add or remove components.
+    std::vector<Component*> list = components_;
+    for (Component* c : list)
+        if (c && c->gameObject && c->gameObject->activeInHierarchy()) c->OnApplicationPause(paused);
+}
+
 GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
     if (parent) return parent->CreateChild(name);
     return AdoptRoot(std::make_unique<GameObject>(name));

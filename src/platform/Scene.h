@@ -45,6 +45,8 @@ public:
     void Begin();
     bool begun() const { return begun_; }
     void Tick(float unscaledDelta);
+    // Tells every component that the app goes to the background or comes back.
+    void ApplicationPause(bool paused);
 
     RoutineRunner& routines() { return routines_; }
     TweenRunner& tweens() { return tweens_; }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "../floor/FloorFixture.h"
-#include "platform/Input.h"
 #include "platform/Log.h"
 
 using fixture::Floor;
@@ -104,11 +103,7 @@ TEST(CoinsController, GoingToTheBackgroundLandsEveryCoinAtOnce) {
     f.Begin();
     f.coins->SetCoin({0, 0, 0}, 19);
     f.coins->SetCoin({1, 0, 0}, 4);
-    InputFrame away;
-    away.backgrounded = true;
-    Input::SetFrame(away);
-    f.Tick(1);
-    Input::SetFrame(InputFrame{});
+    f.scene->ApplicationPause(true);
     EXPECT_EQ(f.wallet->money, 23);
     EXPECT_EQ(f.prefs.GetInt("Money"), 23);
     EXPECT_EQ(f.moneyText->text, "23");

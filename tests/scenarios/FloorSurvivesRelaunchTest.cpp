@@ -7,6 +7,7 @@
 
 #include "content/Items.h"
 #include "content/Table.h"
+#include "economy/CoinsController.h"
 #include "economy/MoneyController.h"
 #include "floor/CreateGrid.h"
 #include "floor/EditGrid.h"
@@ -232,6 +233,42 @@ TEST(FloorScenario, BackLeavesMoveModeTheWayDoneDoes) {
     {
         Launch second(dir);
         EXPECT_EQ(Floor(), moved);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// Found by the soak: a refund still flying when the phone sent the game to the background was
+// not in the flushed save, so a phone ending the app there lost it.
+TEST(FloorScenario, GoingToTheBackgroundPutsFlyingMoneyInTheFlushedSave) {
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("shopfront-away-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(dir);
+    FileIO::MakeDirs(dir);
+    {
+        PrefsStore prefs(FileIO::Join(dir, "prefs.json"));
+        prefs.SetInt("tutorial", 1);
+        prefs.SetInt("version", 1);
+        prefs.SetInt("Money", 300);
+    }
+    {
+        Launch game(dir);
+        ASSERT_NE(CoinsController::instance, nullptr);
+        CoinsController::instance->SetCoin({0, 0, 0}, 19);
+        game.Frames(1);
+        InputFrame away;
+        away.backgrounded = true;
+        game.backend.QueueKeys(away);
+        game.Frames(1);
+        EXPECT_TRUE(game.runtime->inBackground());
+        // What is on disk now is what a phone ending the app keeps.
+        std::string bytes;
+        ASSERT_TRUE(FileIO::ReadAll(FileIO::Join(dir, "prefs.json"), bytes));
+        std::map<std::string, int> ints;
+        std::map<std::string, float> floats;
+        std::string why;
+        ASSERT_TRUE(PrefsStore::Decode(bytes, ints, floats, why)) << why;
+        EXPECT_EQ(ints["Money"], 319);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
