@@ -203,7 +203,7 @@ GameObject* BuildCredits(GameObject* card) {
     scroll->AddComponent<RectMask2D>();
     auto* sr = scroll->AddComponent<ScrollRect>();
     float y = 0;
-    const float titleH = 80, bodyH = 330, gap = 40;
+    const float titleH = 80, bodyH = 330, gap = 20;
     GameObject* content = Build::Rect(scroll, "Content", {0.5f, 1}, {0, 0}, {800, 100}, {0.5f, 1});
     auto* stack = page->AddComponent<StackedTexts>();
     stack->content = content->GetComponent<RectTransform>();
