@@ -373,7 +373,9 @@ void ContentLoader::LoadTables(const json& doc) {
                       "layerPos", "slots", "products"});
         t.ID = Int(e, "ID", 0);
         t.Name = String(e, "Name", t.Name);
-        t.ProductName = String(e, "ProductName", t.ProductName);
+        // The achievements read "Sell any " and this name: without one in the content the
+        // table's own name reads better than the placeholder.
+        t.ProductName = String(e, "ProductName", t.Name);
         t.price = Int(e, "price", 0);
         if (!Bool(e, "locked", true)) store_.unlockedTables_.insert(&t);
         t.Icon = SpriteField(e, "Icon");

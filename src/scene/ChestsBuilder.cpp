@@ -211,7 +211,9 @@ void BuildRewardCards(GameObject* card, LootboxController* lc, const SceneSettin
     AddButton(card, "Done", {0.5f, 0}, {0, 150}, {480, 130}, "ui_button", "Great!",
               [] { if (UIController::instance) UIController::instance->HideRewardUI(); });
     int count = std::max(3, s.lootCardSlots);
-    float width = 900.f / static_cast<float>(count);
+    // A chest gives at most three cards; extra slots don't make every card narrower (the shown
+    // ones are centred anyway).
+    float width = 900.f / static_cast<float>(std::min(count, 3));
     centre->spacing = width;
     for (int i = 0; i < count; ++i) {
         float x = -450.f + width * (static_cast<float>(i) + 0.5f);

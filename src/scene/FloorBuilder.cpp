@@ -418,6 +418,17 @@ void BuildFloor(Scene& scene) {
     ui->Reward = BuildWindow(windows, "Reward", "Reward", [] { if (UI()) UI()->HideRewardUI(); }, true);
     ui->Apologize = BuildWindow(windows, "Apologize", "Sorry", [] { if (UI()) UI()->HideApologizeUI(); }, false,
                                 false, {900, 900});
+    {
+        // Shown when the saved achievements fall behind what the floor already holds.
+        GameObject* sorry = ui->Apologize->Find("Panel/Card");
+        Build::AddImage(Build::Rect(sorry, "Picture", {0.5f, 0.5f}, {0, 150}, {180, 180}), "icon_achievements")
+            ->raycastTarget = false;
+        Build::AddText(Build::Rect(sorry, "Text", {0.5f, 0.5f}, {0, -60}, {760, 200}),
+                       "Your shop already has what some achievements would give, so your goals have moved on to the next "
+                       "one.",
+                       44, kText);
+        AddButton(sorry, "Ok", {0.5f, 0}, {0, 150}, {400, 130}, "ui_button", "OK", [] { if (UI()) UI()->HideApologizeUI(); });
+    }
     ui->SalePopularity = BuildWindow(windows, "SalePopularity", "Sale", [] { if (UI()) UI()->HideSalePopularityUI(); });
     ui->SaleRenew = BuildWindow(windows, "SaleRenew", "Renew sale", [] { if (UI()) UI()->HideSaleRenewUI(); }, false,
                                 false, {900, 900});

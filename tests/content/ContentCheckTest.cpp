@@ -119,6 +119,8 @@ TEST(ShippedContent, RecordsAreLinkedAndResolved) {
     EXPECT_EQ(first->toAchieve.front().achieve.item, mouse);
     EXPECT_EQ(first->DisplayName(), "Ach1 (Achievement)");
     EXPECT_EQ((ContentRef{nullptr, const_cast<Items*>(mouse), nullptr}.DisplayName()), "MouseBasic (Items)");
+    // "Sell any " + the product name of a table never shows the placeholder to the player.
+    for (const Table* t : store.tables()) EXPECT_NE(t->ProductName, "ProductName") << t->assetName;
 }
 
 TEST(ContentFixtures, SecondLoadKeepsTheFirstContent) {

@@ -56,8 +56,12 @@ mkdir -p "$work/shop"
 cp -r "$work/shop" "$work/ready"
 play tour.sim "$work/shop" 1
 
-# 3. The same shop with the next one paid for in sales and money.
-sed -i -E 's/"soldProducts":[0-9]+/"soldProducts":150/; s/"Money":[0-9]+/"Money":2000/' "$work/ready/prefs.json"
+# 3. The same shop with the next one paid for in sales and money: the second shop's targets, as
+#    the content sets them.
+second() { awk -F'[:,]' -v key="\"$1\"" '$1 ~ key {n++; if (n == 2) {gsub(/ /, "", $2); print $2}}' assets/content/shops.json; }
+sold=$(second sellProducts); price=$(second price)
+sed -i -E "s/\"soldProducts\":[0-9]+/\"soldProducts\":$sold/; s/\"Money\":[0-9]+/\"Money\":$((price + 500))/" \
+  "$work/ready/prefs.json"
 rm -f "$work/ready/prefs.json.lastgood"
 play move.sim "$work/ready" 1
 

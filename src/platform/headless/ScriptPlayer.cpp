@@ -58,7 +58,7 @@ std::vector<ScriptPlayer::Command> ScriptPlayer::Parse(const std::string& text, 
         std::string a;
         while (ls >> a) c.args.push_back(a);
         bool ok = false;
-        if (c.verb == "tap" || c.verb == "dump" || c.verb == "shot") ok = need(1);
+        if (c.verb == "tap" || c.verb == "tapif" || c.verb == "dump" || c.verb == "shot") ok = need(1);
         else if (c.verb == "key") {
             ok = need(1);
             KeyCode k;
@@ -118,6 +118,17 @@ bool ScriptPlayer::PointOf(const std::string& path, float& x, float& y) {
 
 bool ScriptPlayer::Run(const Command& c) {
     if (c.verb == "tap") {
+        float x, y;
+        if (!PointOf(c.args[0], x, y)) return false;
+        backend_.Tap({x, y});
+        StepUntilIdle();
+        return true;
+    }
+    if (c.verb == "tapif") {
+        // Taps only when the object is on screen, e.g. a window that may or may not be open.
+        Scene* scene = SceneManager::active();
+        GameObject* g = scene ? scene->Find(c.args[0]) : nullptr;
+        if (!g || !g->activeInHierarchy()) return true;
         float x, y;
         if (!PointOf(c.args[0], x, y)) return false;
         backend_.Tap({x, y});

@@ -9,9 +9,10 @@ class HeadlessBackend;
 class Runtime;
 
 // Replays a player's script, one command a line:
-//   tap PATH | drag PATH PATH | type PATH TEXT | key NAME | wait SECONDS | frames N | dump FILE |
-//   shot FILE
-// where a key NAME is escape (the phone's Back), return, backspace, up, down, left, right or space.
+//   tap PATH | tapif PATH | drag PATH PATH | type PATH TEXT | key NAME | wait SECONDS | frames N |
+//   dump FILE | shot FILE
+// tapif taps only when the object is shown and is no failure otherwise (a window that may be open);
+// a key NAME is escape (the phone's Back), return, backspace, up, down, left, right or space.
 // Blank lines and lines starting with '#' are skipped. Objects are named by their path, e.g.
 // Canvas/TopBar/ShopButton.
 class ScriptPlayer {
