@@ -45,7 +45,7 @@ void Usage() {
         "  --minutes M     game minutes to simulate after the script (default 0; 120 for --balance)\n"
         "  --report FILE   write a JSON summary at the end\n"
         "  --script FILE   player actions, one a line: tap PATH | drag PATH PATH | type PATH TEXT |\n"
-        "                  key NAME (escape is Back) | wait SECONDS | frames N | dump FILE\n"
+        "                  tapif PATH | key NAME | wait SECONDS | frames N | dump FILE\n"
         "  --bot NAME      a player that acts through taps: tutorial, idle, casual, optimiser\n"
         "  --balance DIR   run every bot (or the one given) and write balance.json, charts and summary.md\n"
         "  --buttons       print the paths of the buttons on screen at the end\n"

@@ -142,3 +142,17 @@ TEST_F(UIFixture, KeyCommandPressesTheKeyForOneFrame) {
     Run(5);
     EXPECT_EQ(escapes, 1);
 }
+
+TEST_F(UIFixture, TapifTapsAShownObjectAndPassesOverOneThatIsNot) {
+    std::vector<std::string> errors;
+    auto cmds = ScriptPlayer::Parse("tapif Canvas/Ok\ntapif Canvas/Nothing\ntapif\n", errors);
+    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(cmds.size(), 2u);
+    ScriptPlayer player(*runtime, backend, 1 / 60.f);
+    EXPECT_TRUE(player.Run(cmds[0]));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(player.Run(cmds[1]));  // no such object: nothing happens, and that is fine
+    SceneManager::active()->Find("Canvas/Ok")->SetActive(false);
+    EXPECT_TRUE(player.Run(cmds[0]));
+    EXPECT_EQ(clicks, 1);
+}
