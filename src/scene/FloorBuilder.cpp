@@ -423,10 +423,12 @@ void BuildFloor(Scene& scene) {
         GameObject* sorry = ui->Apologize->Find("Panel/Card");
         Build::AddImage(Build::Rect(sorry, "Picture", {0.5f, 0.5f}, {0, 150}, {180, 180}), "icon_achievements")
             ->raycastTarget = false;
-        Build::AddText(Build::Rect(sorry, "Text", {0.5f, 0.5f}, {0, -60}, {760, 200}),
-                       "Your shop already has what some achievements would give, so your goals have moved on to the next "
-                       "one.",
-                       44, kText);
+        Text* text = Build::AddText(Build::Rect(sorry, "Text", {0.5f, 0.5f}, {0, -70}, {760, 240}),
+                                    "Your shop already has what some achievements would give, so your goals have moved "
+                                    "on to the next one.",
+                                    44, kText);
+        text->autoSize = true;
+        text->minSize = 36;
         AddButton(sorry, "Ok", {0.5f, 0}, {0, 150}, {400, 130}, "ui_button", "OK", [] { if (UI()) UI()->HideApologizeUI(); });
     }
     ui->SalePopularity = BuildWindow(windows, "SalePopularity", "Sale", [] { if (UI()) UI()->HideSalePopularityUI(); });
