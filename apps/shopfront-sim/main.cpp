@@ -1,5 +1,6 @@
 // Headless runs of the real game scene: scripted players, bots, reports and the balance report.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,7 @@ void Usage() {
         "  --buttons       print the paths of the buttons on screen at the end\n"
         "  --full-load     the largest shop, tutorial done, a deep wallet (pair with --bot optimiser)\n"
         "  --warmup M      game minutes before the speed is measured (reported as measuredSpeedup)\n"
+        "  --fps N         frames per game second, 7 to 240 (default 60); physics keeps 0.02 s steps\n"
         "  --check         exit 3 when the run logged errors, sold nothing, or the bot got stuck\n"
         "  --session-check exit 3 unless the run sold, opened a chest, collected an achievement and\n"
         "                  moved to the next shop, with no error line but those the game is meant to write\n"
@@ -421,6 +423,11 @@ int main(int argc, char** argv) {
             if (!ParseNumber(next(a.c_str()), v) || v < 1 || v > 1e6) { std::fprintf(stderr, "bad %s\n", a.c_str()); return 2; }
             (a == "--jobs" ? soakSettings.jobs : soakSettings.reloadEvery) = static_cast<int>(v);
         } else if (a == "--keep") soakSettings.keepDir = next("--keep");
+        else if (a == "--fps") {
+            double fps = 0;
+            if (!ParseNumber(next("--fps"), fps) || fps < 7 || fps > 240 || fps != std::floor(fps)) { std::fprintf(stderr, "bad --fps (a whole number from 7 to 240)\n"); return 2; }
+            run.framesPerSecond = static_cast<int>(fps);
+        }
         else if (a == "--verbose") verbose = true;
         else if (a == "--help" || a == "-h") { Usage(); return 0; }
         else { std::fprintf(stderr, "unknown option %s\n", a.c_str()); Usage(); return 2; }
@@ -460,9 +467,11 @@ int main(int argc, char** argv) {
                 r.report["gameSeconds"].get<double>(), r.report["wallSeconds"].get<double>(),
                 static_cast<long long>(r.report["frames"].get<long long>()), Debug::WarningCount(), Debug::ErrorCount());
     if (r.report.contains("measuredSpeedup"))
-        std::printf("measured after warm-up: %.1f game s in %.3f wall s, %.0fx real time, %d tables on the floor\n",
+        std::printf("measured after warm-up: %.1f game s in %.3f wall s, %.0fx real time (%.0fx per main-thread CPU second), "
+                    "%d tables on the floor, %d frames a game second\n",
                     r.report["measuredGameSeconds"].get<double>(), r.report["measuredWallSeconds"].get<double>(),
-                    r.report["measuredSpeedup"].get<double>(), r.report.value("tablesOnFloor", 0));
+                    r.report["measuredSpeedup"].get<double>(), r.report["measuredCpuSpeedup"].get<double>(),
+                    r.report.value("tablesOnFloor", 0), run.framesPerSecond);
     if (r.report.contains("bot"))
         std::printf("bot %s: %lld purchases, money %d, %zu problem(s)\n", run.bot.c_str(),
                     static_cast<long long>(r.report.value("purchases", 0LL)), r.report.value("money", 0),

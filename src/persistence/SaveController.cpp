@@ -1,5 +1,7 @@
 #include "persistence/SaveController.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -64,6 +66,34 @@ void to_json(SaveJson& j, const SaveController::Grid& g) {
     j["autoFill"] = g.autoFill;
     j["rotated"] = g.rotated;
     j["type"] = GridTypeName(g.type);
+}
+
+std::string EncodeGridRecords(const std::vector<SaveController::Grid>& records) {
+    std::string out;
+    out.reserve(3 + 2 + records.size() * 112);
+    out += "\xEF\xBB\xBF[";
+    char num[16];
+    auto field = [&](const char* key, int32_t v) {
+        out += key;
+        auto r = std::to_chars(num, num + sizeof num, v);
+        out.append(num, r.ptr);
+    };
+    for (size_t i = 0; i < records.size(); ++i) {
+        const SaveController::Grid& g = records[i];
+        if (i) out += ',';
+        field("{\"tableID\":", g.tableID);
+        field(",\"itemID\":", g.itemID);
+        field(",\"ammount\":", g.ammount);
+        field(",\"x\":", g.x);
+        field(",\"y\":", g.y);
+        out += g.autoFill ? ",\"autoFill\":true" : ",\"autoFill\":false";
+        out += g.rotated ? ",\"rotated\":true" : ",\"rotated\":false";
+        out += ",\"type\":\"";
+        out += GridTypeName(g.type);  // plain lower-case names: nothing to escape
+        out += "\"}";
+    }
+    out += ']';
+    return out;
 }
 
 void from_json(const SaveJson& j, SaveController::Grid& g) {
@@ -207,7 +237,7 @@ void SaveController::SaveGrid() {
     if (!canSave) return;
     std::vector<Grid> records = BuildGridRecords();
     if (debug) Debug::Log("Saving Grid");
-    SaveSystem::store().Write("Grid", SaveJson(records));
+    SaveSystem::store().WriteEncoded("Grid", EncodeGridRecords(records));
 }
 
 void SaveController::SaveUnlockedThings() {

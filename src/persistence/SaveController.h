@@ -113,5 +113,8 @@ private:
 using SaveJson = nlohmann::ordered_json;
 void to_json(SaveJson& j, const SaveController::Grid& g);
 void from_json(const SaveJson& j, SaveController::Grid& g);
+// The "Grid" file's bytes for these records, exactly as SaveStore::Encode writes them, without
+// building a JSON tree first (the floor is saved on every change; this is several times faster).
+std::string EncodeGridRecords(const std::vector<SaveController::Grid>& records);
 void to_json(SaveJson& j, const SaveController::AchievementsSave& a);
 void from_json(const SaveJson& j, SaveController::AchievementsSave& a);

@@ -56,6 +56,40 @@ const AnimatorState* Animator::FindState(const std::string& name) const {
     return nullptr;
 }
 
+const AnimatorState* Animator::ResolveCurrent() {
+    if (states.data() != statesData_ || states.size() != statesCount_) {
+        statesData_ = states.data();
+        statesCount_ = states.size();
+        currentIndex_ = -2;  // look up again
+        transitionsData_ = nullptr;
+    }
+    if (currentIndex_ == -2) {
+        currentIndex_ = -1;
+        for (size_t i = 0; i < states.size(); ++i)
+            if (states[i].name == current_) { currentIndex_ = static_cast<int>(i); break; }
+    }
+    currentData_ = currentIndex_ >= 0 ? &states[currentIndex_] : nullptr;
+    return currentData_;
+}
+
+void Animator::RebuildTransitionIndex() {
+    transitionsData_ = transitions.data();
+    transitionsCount_ = transitions.size();
+    transitionIndex_.assign(transitions.size(), {});
+    auto indexOf = [&](const std::string& name) {
+        for (size_t i = 0; i < states.size(); ++i)
+            if (states[i].name == name) return static_cast<int>(i);
+        return -1;
+    };
+    for (size_t i = 0; i < transitions.size(); ++i) {
+        TransitionIndex& x = transitionIndex_[i];
+        x.from = transitions[i].from.empty() ? -1 : indexOf(transitions[i].from);
+        x.fromKnown = x.from >= 0;
+        x.to = indexOf(transitions[i].to);
+        x.values.assign(transitions[i].conditions.size(), nullptr);
+    }
+}
+
 void Animator::Play(const std::string& state, float normalizedTime) {
     const AnimatorState* s = FindState(state);
     if (!s) {
@@ -74,7 +108,10 @@ float Animator::normalizedTime() const {
 }
 
 void Animator::Enter(const std::string& state, float time) {
-    current_ = state;
+    if (current_ != state) {
+        current_ = state;
+        currentIndex_ = -2;
+    }
     time_ = time;
     finished_ = false;
     entered_ = true;
@@ -98,6 +135,45 @@ bool Animator::ConditionsMet(const AnimTransition& t) const {
             case AnimCondition::FloatLess:
                 if (!(GetFloat(c.parameter) < c.threshold)) return false;
                 break;
+        }
+    }
+    return true;
+}
+
+bool Animator::ConditionsMet(const AnimTransition& t, TransitionIndex& x) {
+    for (size_t i = 0; i < t.conditions.size(); ++i) {
+        const AnimCondition& c = t.conditions[i];
+        const void*& value = x.values[i];
+        if (c.kind == AnimCondition::Trigger) {
+            if (!IsTriggerSet(c.parameter)) return false;
+            continue;
+        }
+        bool isBool = c.kind == AnimCondition::BoolTrue || c.kind == AnimCondition::BoolFalse;
+        if (!value) {
+            if (isBool) {
+                auto it = bools_.find(c.parameter);
+                if (it != bools_.end()) value = &it->second;
+            } else {
+                auto it = floats_.find(c.parameter);
+                if (it != floats_.end()) value = &it->second;
+            }
+        }
+        bool b = value && isBool ? *static_cast<const bool*>(value) : false;
+        float f = value && !isBool ? *static_cast<const float*>(value) : 0.f;
+        switch (c.kind) {
+            case AnimCondition::BoolTrue:
+                if (!b) return false;
+                break;
+            case AnimCondition::BoolFalse:
+                if (b) return false;
+                break;
+            case AnimCondition::FloatGreater:
+                if (!(f > c.threshold)) return false;
+                break;
+            case AnimCondition::FloatLess:
+                if (!(f < c.threshold)) return false;
+                break;
+            case AnimCondition::Trigger: break;
         }
     }
     return true;
@@ -132,24 +208,30 @@ void Animator::Step(float dt) {
     if (!entered_ && !defaultState.empty()) Enter(defaultState, 0);
 
     // Transitions: the first whose conditions hold wins; "any state" ones are checked first.
+    IndexTransitions();
     for (int pass = 0; pass < 2; ++pass) {
         bool moved = false;
-        for (auto& t : transitions) {
+        for (size_t i = 0; i < transitions.size(); ++i) {
+            const AnimTransition& t = transitions[i];
+            TransitionIndex& x = transitionIndex_[i];
             bool anyState = t.from.empty();
             if ((pass == 0) != anyState) continue;
-            if (!anyState && t.from != current_) continue;
-            if (anyState && t.to == current_ && !t.canTransitionToSelf) continue;
+            // A named from-state matches only while it is current; names of states that don't
+            // exist are compared as text, as before.
+            if (!anyState && (x.fromKnown ? x.from != currentIndex_ : t.from != current_)) continue;
+            if (anyState && (x.to >= 0 ? x.to == currentIndex_ : t.to == current_) && !t.canTransitionToSelf) continue;
             if (t.hasExitTime && !finished_) continue;
-            if (!ConditionsMet(t)) continue;
+            if (!ConditionsMet(t, transitionIndex_[i])) continue;
             ConsumeTriggers(t);
             Enter(t.to, 0);
+            Current();
             moved = true;
             break;
         }
         if (moved) break;
     }
 
-    const AnimatorState* s = FindState(current_);
+    const AnimatorState* s = Current();
     if (s && s->clip && !finished_) {
         const AnimationClip& clip = *s->clip;
         float from = time_;
@@ -196,10 +278,17 @@ static void SetAlpha(GameObject* g, float a) {
 }
 
 void Animator::Apply() {
-    const AnimatorState* s = FindState(current_);
+    const AnimatorState* s = Current();
     if (!s || !s->clip) return;
-    for (auto& track : s->clip->tracks) {
-        GameObject* g = Target(track.path);
+    const AnimationClip& clip = *s->clip;
+    if (targetsFor_ != &clip || trackTargets_.size() != clip.tracks.size()) {
+        targetsFor_ = &clip;
+        trackTargets_.clear();
+        for (auto& track : clip.tracks) trackTargets_.push_back(Target(track.path));
+    }
+    for (size_t i = 0; i < clip.tracks.size(); ++i) {
+        const AnimTrack& track = clip.tracks[i];
+        GameObject* g = trackTargets_[i];
         if (!g) continue;
         Transform& tr = g->transform();
         float v = track.property == AnimProperty::Sprite ? 0.f : track.curve.Evaluate(time_);

@@ -67,6 +67,7 @@ public:
 
     Animator() = default;
     Animator(const Animator& o);
+    Animator& operator=(const Animator&) = delete;  // caches point into its own maps and tree
 
     // Building.
     AnimatorState& AddState(const std::string& name, std::shared_ptr<const AnimationClip> clip, float speed = 1.f);
@@ -109,6 +110,19 @@ public:
 
 private:
     const AnimatorState* FindState(const std::string& name) const;
+    // The current state, looked up by name only when the state or the state list changed.
+    const AnimatorState* Current() {
+        if (states.data() == statesData_ && states.size() == statesCount_ && currentIndex_ != -2) return currentData_;
+        return ResolveCurrent();
+    }
+    const AnimatorState* ResolveCurrent();
+    // Indices of each transition's from/to state (-1 any state or unknown), rebuilt when the
+    // lists change, so a frame compares numbers instead of names.
+    void IndexTransitions() {
+        Current();  // notices a changed state list
+        if (transitions.data() != transitionsData_ || transitions.size() != transitionsCount_) RebuildTransitionIndex();
+    }
+    void RebuildTransitionIndex();
     bool ConditionsMet(const AnimTransition& t) const;
     void ConsumeTriggers(const AnimTransition& t);
     void Enter(const std::string& state, float time);
@@ -126,4 +140,22 @@ private:
     bool finished_ = false;
     bool entered_ = false;
     std::map<std::string, GameObject*> targets_;
+    // Resolved once per state entry: the state, and the object of each of its clip's tracks.
+    int currentIndex_ = -1;
+    const AnimatorState* currentData_ = nullptr;
+    const AnimatorState* statesData_ = nullptr;
+    size_t statesCount_ = 0;
+    const AnimationClip* targetsFor_ = nullptr;
+    std::vector<GameObject*> trackTargets_;
+    struct TransitionIndex {
+        int from = -1, to = -1;
+        bool fromKnown = false;  // a named from-state that exists
+        // Per condition: the parameter's value in bools_/floats_ once it exists (map nodes stay
+        // put), so a frame reads it without a look-up by name.
+        std::vector<const void*> values;
+    };
+    bool ConditionsMet(const AnimTransition& t, TransitionIndex& x);
+    std::vector<TransitionIndex> transitionIndex_;
+    const AnimTransition* transitionsData_ = nullptr;
+    size_t transitionsCount_ = 0;
 };

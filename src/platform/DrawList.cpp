@@ -126,7 +126,7 @@ struct WorldItem {
 void CollectRenderers(GameObject* g, std::vector<WorldItem>& out) {
     if (!g->activeSelf()) return;
     for (auto& c : g->components())
-        if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get()))
+        if (auto* sr = ComponentAs<SpriteRenderer>(c.get()))
             if (sr->enabled && sr->sprite && sr->color.a > 0) out.push_back({sr, g->transform().position().y, out.size()});
     for (auto& ch : g->children()) CollectRenderers(ch.get(), out);
 }
@@ -346,8 +346,8 @@ void WalkUI(GameObject* g, float alpha, Clip clip, bool isRoot, UIContext& ctx) 
         }
         for (auto& c : g->components()) {
             if (!c->enabled) continue;
-            if (auto* im = dynamic_cast<Image*>(c.get())) EmitImage(*im, *rt, alpha, clip, ctx);
-            else if (auto* tx = dynamic_cast<Text*>(c.get())) EmitText(*tx, *rt, alpha, clip, ctx);
+            if (auto* im = ComponentAs<Image>(c.get())) EmitImage(*im, *rt, alpha, clip, ctx);
+            else if (auto* tx = ComponentAs<Text>(c.get())) EmitText(*tx, *rt, alpha, clip, ctx);
         }
     }
     for (auto& ch : g->children()) WalkUI(ch.get(), alpha, clip, false, ctx);

@@ -5,6 +5,7 @@
 
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/UI.h"
 
 // ---- Transform ----
 
@@ -103,6 +104,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     self->parent_ = target;
     if (target) {
         target->children_.push_back(std::move(owned));
+        self->RefreshActive();
     } else if (scene) {
         scene->AdoptRoot(std::move(owned));
     }
@@ -154,16 +156,18 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActive() {
+    bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // the subtree below already agrees
+    activeInHierarchy_ = now;
+    for (auto& c : children_) c->RefreshActive();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    RefreshActive();
     PropagateActive(was);
 }
 
@@ -181,6 +185,7 @@ GameObject* GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
     GameObject* raw = child.get();
     raw->parent_ = this;
     children_.push_back(std::move(child));
+    raw->RefreshActive();
     if (scene_) {
         raw->SetScene(scene_);
         scene_->WakeTree(raw);
@@ -209,6 +214,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     raw->gameObject = this;
     raw->awoken_ = false;
     raw->started_ = false;
+    if (!rectTransform_) rectTransform_ = ComponentAs<RectTransform>(raw);
     components_.push_back(std::move(component));
     if (scene_) {
         scene_->Register(raw);

@@ -2,8 +2,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -12,6 +15,7 @@
 class GameObject;
 class Component;
 class Scene;
+class RectTransform;
 
 // Maps objects and components of a template to their copies while a template is copied, so that
 // references inside the copied tree point into the copy.
@@ -65,6 +69,52 @@ private:
     GameObject* gameObject_;
 };
 
+namespace detail {
+// Component look-ups run every frame; dynamic_cast (a walk of the class graph, often ending in
+// type-name compares) was a fifth of the game's time. The answer only depends on the component's
+// concrete class, so it is worked out once per (class, wanted type) and kept here: the pointer
+// offset to the wanted base, or "no".
+template <class T>
+struct ComponentCast {
+    static constexpr ptrdiff_t kNo = PTRDIFF_MIN;
+    struct Entry {
+        const std::type_info* type = nullptr;
+        ptrdiff_t offset = 0;
+    };
+    static constexpr size_t kSlots = 64;  // more concrete classes than this: plain dynamic_cast
+    static inline Entry entries[kSlots];
+
+    template <class C>
+    static T* Cast(C* c) {
+        if constexpr (std::is_base_of_v<T, C>) {
+            return c;  // an upcast needs no look-up
+        } else {
+            const std::type_info* type = &typeid(*c);
+            if (type == &typeid(T)) return static_cast<T*>(c);
+            size_t slot = (reinterpret_cast<uintptr_t>(type) >> 4) % kSlots;
+            for (size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
+                Entry& e = entries[slot];
+                if (e.type == type)
+                    return e.offset == kNo ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
+                if (!e.type) {
+                    T* t = dynamic_cast<T*>(c);
+                    e.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNo;
+                    e.type = type;
+                    return t;
+                }
+            }
+            return dynamic_cast<T*>(c);
+        }
+    }
+};
+}  // namespace detail
+
+// Converts a component to T (or a base of it) the way dynamic_cast does, but cheaply.
+template <class T, class C>
+T* ComponentAs(C* c) {
+    return c ? detail::ComponentCast<T>::Cast(c) : nullptr;
+}
+
 class GameObject {
 public:
     explicit GameObject(std::string name = "GameObject");
@@ -80,7 +130,8 @@ public:
     Scene* scene() const { return scene_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date on every SetActive and re-parenting, so hot paths can ask it every frame.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     GameObject* parent() const { return parent_; }
@@ -102,8 +153,9 @@ public:
     }
     template <class T>
     T* GetComponent() const {
+        if constexpr (std::is_same_v<T, RectTransform>) return rectTransform_;  // the layout asks all the time
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentCast<T>::Cast(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -118,7 +170,7 @@ public:
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentCast<T>::Cast(c.get())) out.push_back(t);
         for (auto& ch : children_)
             if (includeInactive || ch->activeSelf()) ch->GetComponentsInChildren<T>(out, includeInactive);
     }
@@ -142,14 +194,18 @@ private:
     friend GameObject* Instantiate(const GameObject&, GameObject*);
     void SetScene(Scene* scene);
     void PropagateActive(bool wasActive);
+    // Recomputes activeInHierarchy for this object and its subtree from the parent's.
+    void RefreshActive();
 
     Transform transform_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    RectTransform* rectTransform_ = nullptr;  // the first one attached
 };
 
 // Copies a template object with all its children and components under `parent` (null = scene
@@ -189,10 +245,16 @@ public:
     // Lifecycle bookkeeping, owned by the scene.
     bool awoken_ = false;
     bool started_ = false;
+    // Not started and left out of the scene's start list while its object is inactive; the
+    // scene puts it back when the object becomes active.
+    bool dormant_ = false;
     uint64_t sequence_ = 0;
     // Whether the class has its own Update / FixedUpdate; the scene calls only those that do.
     bool hasUpdate_ = true;
     bool hasFixedUpdate_ = true;
+    // Without Start, Update or FixedUpdate the scene never needs to start it (sprites, images,
+    // colliders ...), so it stays out of the start list.
+    bool hasStart_ = true;
 };
 
 // Gives a component its copy operation: `class Foo : public Behaviour<Foo> { ... };`
@@ -213,5 +275,6 @@ private:
     void MarkHooks() {
         this->hasUpdate_ = !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
         this->hasFixedUpdate_ = !std::is_same_v<decltype(&Derived::FixedUpdate), void (Component::*)()>;
+        this->hasStart_ = !std::is_same_v<decltype(&Derived::Start), void (Component::*)()>;
     }
 };

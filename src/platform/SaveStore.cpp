@@ -25,7 +25,7 @@ std::string SaveStore::PathOf(const std::string& id) const { return FileIO::Join
 
 bool SaveStore::Exists(const std::string& id) const {
     if (!ValidId(id)) return false;
-    if (known_.count(id)) return true;
+    if (known_.count(id) || knownBytes_.count(id)) return true;
     std::string path = PathOf(id);
     FileSystem& fs = writer().fs();
     return fs.Exists(path) || fs.Exists(DiskWriter::LastGoodOf(path));
@@ -55,8 +55,20 @@ bool SaveStore::Write(const std::string& id, const json& value) {
         return false;
     }
     ++writes_;
+    knownBytes_.erase(id);
     known_[id] = value;
     return writer().Replace(PathOf(id), Encode(value), &CheckSaveFile);
+}
+
+bool SaveStore::WriteEncoded(const std::string& id, std::string bytes) {
+    if (!ValidId(id)) {
+        Debug::LogError("Refusing to save under a bad identifier: " + id);
+        return false;
+    }
+    ++writes_;
+    known_.erase(id);
+    knownBytes_[id] = bytes;
+    return writer().Replace(PathOf(id), std::move(bytes), &CheckSaveFile);
 }
 
 bool SaveStore::Flush() { return writer().Flush(); }
@@ -79,6 +91,17 @@ std::optional<SaveStore::json> SaveStore::ReadAccepting(const std::string& id, c
     if (!ValidId(id)) {
         Debug::LogError("Refusing to load a bad identifier: " + id);
         return std::nullopt;
+    }
+    if (auto enc = knownBytes_.find(id); enc != knownBytes_.end()) {
+        json value;
+        std::string why;
+        if (!Decode(enc->second, value, why)) {
+            // Our own encoder wrote something unreadable: say so, and keep the bytes for the disk.
+            Debug::LogError("Save entry " + id + " as written in this run " + why);
+            return std::nullopt;
+        }
+        known_[id] = std::move(value);
+        knownBytes_.erase(enc);
     }
     if (auto it = known_.find(id); it != known_.end()) {
         if (it->second.is_null()) return std::nullopt;

@@ -36,6 +36,10 @@ public:
     // Replaces the file atomically. False (logged) when the identifier is refused or, with a
     // writer that writes at once, when the disk failed; the value is kept in memory either way.
     bool Write(const std::string& id, const json& value);
+    // The same for bytes the caller encoded itself (a record written often, with its own fast
+    // encoder); they must be exactly what Encode gives. The value in memory is decoded from them
+    // only if it is read in this run.
+    bool WriteEncoded(const std::string& id, std::string bytes);
     // The stored value; none for a missing file (warning), JSON null, or a file that can't be
     // loaded from either copy (error).
     std::optional<json> Read(const std::string& id) const;
@@ -90,6 +94,7 @@ private:
     std::string dir_;
     DiskWriter* writer_ = nullptr;
     mutable std::map<std::string, json> known_;  // every value written or loaded in this run
+    mutable std::map<std::string, std::string> knownBytes_;  // written encoded, not decoded yet
     int writes_ = 0;
 };
 

@@ -59,20 +59,20 @@ static bool Before(const Component* a, const Component* b) {
 void Scene::Register(Component* c) {
     c->sequence_ = nextSequence_++;
     incoming_.push_back(c);
-    if (auto* bc = dynamic_cast<BoxCollider*>(c)) colliders_.push_back(bc);
-    if (auto* cv = dynamic_cast<Canvas*>(c)) canvases_.push_back(cv);
+    if (auto* bc = ComponentAs<BoxCollider>(c)) colliders_.push_back(bc);
+    if (auto* cv = ComponentAs<Canvas>(c)) canvases_.push_back(cv);
 }
 
 void Scene::Unregister(Component* c) {
     if (tearingDown_) return;
     routines_.StopAll(c);
     removedSinceMerge_ = true;
-    for (auto* list : {&components_, &incoming_, &unstarted_, &updaters_, &fixedUpdaters_})
+    for (auto* list : {&components_, &incoming_, &unstarted_, &revived_, &updaters_, &fixedUpdaters_})
         for (auto& p : *list)
             if (p == c) p = nullptr;
-    if (auto* bc = dynamic_cast<BoxCollider*>(c))
+    if (auto* bc = ComponentAs<BoxCollider>(c))
         colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), bc), colliders_.end());
-    if (auto* cv = dynamic_cast<Canvas*>(c))
+    if (auto* cv = ComponentAs<Canvas>(c))
         canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), cv), canvases_.end());
 }
 
@@ -94,8 +94,11 @@ void Scene::MergeIncoming() {
     fresh.erase(std::remove(fresh.begin(), fresh.end(), nullptr), fresh.end());
     std::stable_sort(fresh.begin(), fresh.end(), Before);
     MergeSorted(components_, fresh, scratch_);
-    MergeSorted(unstarted_, fresh, scratch_);
     std::vector<Component*> some;
+    for (Component* c : fresh)
+        if (c->hasStart_ || c->hasUpdate_ || c->hasFixedUpdate_) some.push_back(c);
+    MergeSorted(unstarted_, some, scratch_);
+    some.clear();
     for (Component* c : fresh)
         if (c->hasUpdate_) some.push_back(c);
     MergeSorted(updaters_, some, scratch_);
@@ -120,7 +123,13 @@ void Scene::WakeTree(GameObject* g) {
     std::vector<Component*> list;
     g->GetComponentsInChildren<Component>(list, false);
     std::stable_sort(list.begin(), list.end(), Before);
-    for (Component* c : list) WakeComponent(c);
+    for (Component* c : list) {
+        if (c->dormant_ && !c->started_) {
+            c->dormant_ = false;
+            revived_.push_back(c);
+        }
+        WakeComponent(c);
+    }
 }
 
 void Scene::OnActiveChanged(GameObject* g, bool active) {
@@ -139,6 +148,10 @@ void Scene::OnActiveChanged(GameObject* g, bool active) {
             for (size_t j = i; j > 0 && Before(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
     }
     for (Component* c : list) {
+        if (active && c->dormant_ && !c->started_) {
+            c->dormant_ = false;
+            revived_.push_back(c);
+        }
         if (!c->awoken_) {
             if (active) WakeComponent(c);
             continue;
@@ -166,18 +179,7 @@ void Scene::Tick(float unscaledDelta) {
     Time::BeginFrame(unscaledDelta);
     MergeIncoming();
 
-    bool startedAny = false;
-    for (size_t i = 0; i < unstarted_.size(); ++i) {
-        Component* c = unstarted_[i];
-        if (c && c->awoken_ && !c->started_ && c->isActiveAndEnabled()) {
-            c->started_ = true;
-            startedAny = true;
-            c->Start();
-        }
-    }
-    if (startedAny)
-        unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), [](Component* c) { return !c || c->started_; }),
-                         unstarted_.end());
+    StartPass();
 
     fixedAccumulator_ += Time::deltaTime();
     int steps = 0;
@@ -203,6 +205,40 @@ void Scene::Tick(float unscaledDelta) {
     routines_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());
     tweens_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());
     ProcessDestroyQueue();
+}
+
+// Start on every woken, enabled, not yet started component, in order. Components on inactive
+// objects go dormant (out of the list) until their object is active again, so the pass only
+// walks what can start.
+void Scene::StartPass() {
+    for (int pass = 0; pass < 4; ++pass) {
+        if (!revived_.empty()) {
+            std::erase(revived_, nullptr);
+            std::stable_sort(revived_.begin(), revived_.end(), Before);
+            MergeSorted(unstarted_, revived_, scratch_);
+            revived_.clear();
+        }
+        // Compacts in place; a Start may destroy components (their entries become null) or
+        // revive others (they land in revived_ and start in the next pass, before any Update).
+        size_t kept = 0;
+        for (size_t i = 0; i < unstarted_.size(); ++i) {
+            Component* c = unstarted_[i];
+            if (!c || c->started_) continue;
+            if (!c->gameObject || !c->gameObject->activeInHierarchy()) {
+                c->dormant_ = true;
+                continue;
+            }
+            if (c->awoken_ && c->enabled) {
+                c->started_ = true;
+                c->Start();
+                continue;
+            }
+            unstarted_[kept++] = c;
+        }
+        unstarted_.resize(kept);
+        std::erase(unstarted_, nullptr);
+        if (revived_.empty()) break;
+    }
 }
 
 void Scene::QueueDestroy(GameObject* g) { destroyQueue_.push_back(g); }
@@ -247,6 +283,7 @@ std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* g) {
 GameObject* Scene::AdoptRoot(std::unique_ptr<GameObject> g) {
     GameObject* raw = g.get();
     raw->parent_ = nullptr;
+    raw->RefreshActive();
     roots_.push_back(std::move(g));
     raw->SetScene(this);
     WakeTree(raw);

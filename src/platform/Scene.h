@@ -75,6 +75,7 @@ private:
     void MergeIncoming();
     void WakeComponent(Component* c);
     void ProcessDestroyQueue();
+    void StartPass();
 
     int buildIndex_;
     std::string name_;
@@ -88,6 +89,9 @@ private:
     std::vector<Component*> incoming_;
     // Same order, only those not started yet / with their own Update / FixedUpdate.
     std::vector<Component*> unstarted_;
+    // Dormant components whose object became active again, merged into unstarted_ before the
+    // next start pass. Keeps thousands of hidden windows and pooled objects out of every frame.
+    std::vector<Component*> revived_;
     std::vector<Component*> updaters_;
     std::vector<Component*> fixedUpdaters_;
     std::vector<Component*> scratch_;

@@ -24,6 +24,7 @@ bool Affine2::Invert(Affine2& out) const {
 }
 
 Affine2 Affine2::Rotate(float degrees) {
+    if (degrees == 0.f) return {};  // nearly every element: skip the sine and cosine
     float r = degrees * Mathf::Deg2Rad, cs = std::cos(r), sn = std::sin(r);
     return {cs, sn, -sn, cs, 0, 0};
 }
@@ -94,8 +95,16 @@ static void LayoutTree(GameObject* g, const Rect& parentRect, const Affine2& par
         float px = ax0 + (ax1 - ax0) * rt->pivot.x + rt->anchoredPosition.x + t.localPosition.x;
         float py = ay0 + (ay1 - ay0) * rt->pivot.y + rt->anchoredPosition.y + t.localPosition.y;
         rt->rect = {-rt->pivot.x * w, -rt->pivot.y * h, w, h};
-        rt->toCanvas = parentToCanvas * Affine2::Translate(px, py) * Affine2::Rotate(t.localEulerAngles.z) *
-                       Affine2::Scale(t.localScale.x, t.localScale.y);
+        // Translate * Rotate * Scale, composed by hand: one product per element instead of three.
+        Affine2 local{t.localScale.x, 0, 0, t.localScale.y, px, py};
+        if (t.localEulerAngles.z != 0.f) {
+            Affine2 r = Affine2::Rotate(t.localEulerAngles.z);
+            local.a = r.a * t.localScale.x;
+            local.b = r.b * t.localScale.x;
+            local.c = r.c * t.localScale.y;
+            local.d = r.d * t.localScale.y;
+        }
+        rt->toCanvas = parentToCanvas * local;
         rt->canvasScale = scale;
         myRect = rt->rect;
         mine = rt->toCanvas;
@@ -346,7 +355,7 @@ static void CollectHits(GameObject* g, Vector2 screen, GameObject*& top) {
     if (g->GetComponent<RectMask2D>() && rt && !rt->ContainsScreenPoint(screen)) return;
     if (rt) {
         for (auto& c : g->components()) {
-            auto* gr = dynamic_cast<Graphic*>(c.get());
+            auto* gr = ComponentAs<Graphic>(c.get());
             if (gr && gr->enabled && gr->raycastTarget && rt->ContainsScreenPoint(screen)) {
                 top = g;
                 break;
@@ -401,7 +410,7 @@ static T* FindUp(GameObject* g) {
 static Selectable* SelectableUp(GameObject* g) {
     for (; g; g = g->parent())
         for (auto& c : g->components())
-            if (auto* s = dynamic_cast<Selectable*>(c.get()))
+            if (auto* s = ComponentAs<Selectable>(c.get()))
                 if (s->enabled) return s;
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "sim/SimRun.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +46,14 @@ void ResetRunState() {
     Debug::ResetCounts();
 }
 
+// CPU seconds of the calling thread (the game's main thread): unlike the wall clock it leaves
+// out the time other programs on a shared machine take from us.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 std::string FreshDir() {
@@ -77,7 +87,7 @@ RunResult RunGame(const RunSettings& run) {
     if (!runtime.Start()) return out;
     out.started = true;
 
-    const float frame = 1.f / 60.f;
+    const float frame = 1.f / static_cast<float>(run.framesPerSecond > 0 ? run.framesPerSecond : 60);
     ScriptPlayer player(runtime, backend, frame);
     BalanceRecorder& recorder = out.recorder;
     std::unique_ptr<Bot> bot = run.bot.empty() ? nullptr : MakeBot(run.bot, run.seed);
@@ -88,7 +98,7 @@ RunResult RunGame(const RunSettings& run) {
     auto wallStart = std::chrono::steady_clock::now();
     bool measuring = false;
     auto measureWall = wallStart;
-    double measureGame = 0;
+    double measureGame = 0, measureCpu = 0;
     auto report = [&]() {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         nlohmann::ordered_json r;
@@ -96,6 +106,7 @@ RunResult RunGame(const RunSettings& run) {
         r["gameSeconds"] = runtime.gameSeconds();
         r["wallSeconds"] = wall;
         r["frames"] = runtime.frames();
+        r["framesPerGameSecond"] = run.framesPerSecond;
         r["speedup"] = wall > 0 ? runtime.gameSeconds() / wall : 0.0;
         if (measuring) {
             double mw = std::chrono::duration<double>(std::chrono::steady_clock::now() - measureWall).count();
@@ -103,6 +114,9 @@ RunResult RunGame(const RunSettings& run) {
             r["measuredGameSeconds"] = mg;
             r["measuredWallSeconds"] = mw;
             r["measuredSpeedup"] = mw > 0 ? mg / mw : 0.0;
+            double mc = ThreadCpuSeconds() - measureCpu;
+            r["measuredMainThreadCpuSeconds"] = mc;
+            r["measuredCpuSpeedup"] = mc > 0 ? mg / mc : 0.0;
         }
         r["warnings"] = Debug::WarningCount();
         r["errors"] = Debug::ErrorCount();
@@ -147,6 +161,7 @@ RunResult RunGame(const RunSettings& run) {
             measuring = true;
             measureWall = std::chrono::steady_clock::now();
             measureGame = runtime.gameSeconds();
+            measureCpu = ThreadCpuSeconds();
         }
         if (bot) {
             bot->Think(hands);

@@ -22,6 +22,10 @@ struct RunSettings {
     // wallet, so the optimiser fills the floor; the speed is measured after `warmupMinutes`.
     bool fullLoad = false;
     double warmupMinutes = 0;
+    // Frames per game second. Nothing is drawn headless, so fewer, longer frames give the same
+    // game (the physics keeps its 0.02 s step; at most 8 steps a frame, so at least 7 frames a
+    // second) for less work. Results are repeatable for a given seed and frame rate.
+    int framesPerSecond = 60;
 };
 
 struct RunResult {

@@ -1,0 +1,216 @@
+// The engine keeps answers that per-frame code asks for (component look-ups, whether an object
+// is active, which components can start, animator targets) instead of working them out each time.
+// These tests change the scene in the ways play does and check the kept answers follow.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Animator.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+
+namespace {
+struct Base : public Component {
+    int kind = 0;
+};
+struct Left : public Behaviour<Left, Base> {
+    Left() { kind = 1; }
+};
+struct Right : public Behaviour<Right, Base> {
+    Right() { kind = 2; }
+};
+struct Plain : public Behaviour<Plain> {};
+
+// Writes its hooks to a shared log.
+struct Hooks : public Behaviour<Hooks> {
+    std::string tag;
+    std::vector<std::string>* log = nullptr;
+    void Start() override { log->push_back(tag + ".Start"); }
+    void Update() override { log->push_back(tag + ".Update"); }
+};
+}  // namespace
+
+TEST(ComponentLookup, FindsExactTypesBasesAndNothingOnEveryCall) {
+    Scene scene(1, "t");
+    GameObject* a = scene.CreateObject("a");
+    GameObject* b = scene.CreateObject("b");
+    Plain* plain = a->AddComponent<Plain>();
+    Left* left = a->AddComponent<Left>();
+    Right* right = b->AddComponent<Right>();
+    // Asked twice: the first answer is worked out, the second comes from what was kept.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(a->GetComponent<Plain>(), plain);
+        EXPECT_EQ(a->GetComponent<Left>(), left);
+        EXPECT_EQ(a->GetComponent<Base>(), static_cast<Base*>(left));
+        EXPECT_EQ(a->GetComponent<Right>(), nullptr);
+        EXPECT_EQ(b->GetComponent<Base>(), static_cast<Base*>(right));
+        EXPECT_EQ(b->GetComponent<Base>()->kind, 2);
+        EXPECT_EQ(b->GetComponent<Left>(), nullptr);
+        EXPECT_EQ(b->GetComponent<Plain>(), nullptr);
+        EXPECT_EQ(ComponentAs<Base>(static_cast<Component*>(plain)), nullptr);
+        EXPECT_EQ(ComponentAs<Component>(plain), plain);
+    }
+    // Interface classes with a shared base (Graphic) and the kept RectTransform.
+    GameObject* ui = scene.CreateObject("ui");
+    EXPECT_EQ(ui->GetComponent<RectTransform>(), nullptr);
+    auto* image = ui->AddComponent<Image>();
+    auto* rt = ui->AddComponent<RectTransform>();
+    ui->AddComponent<RectTransform>();  // a second one is never the answer
+    EXPECT_EQ(ui->GetComponent<Graphic>(), static_cast<Graphic*>(image));
+    EXPECT_EQ(ui->GetComponent<Text>(), nullptr);
+    EXPECT_EQ(ui->GetComponent<RectTransform>(), rt);
+    std::vector<Graphic*> graphics;
+    ui->GetComponentsInChildren<Graphic>(graphics);
+    EXPECT_EQ(graphics, std::vector<Graphic*>{image});
+}
+
+TEST(ActiveInHierarchy, FollowsSetActiveAndReparenting) {
+    Scene scene(1, "t");
+    GameObject* root = scene.CreateObject("root");
+    GameObject* mid = root->CreateChild("mid");
+    GameObject* leaf = mid->CreateChild("leaf");
+    GameObject* other = scene.CreateObject("other");
+    auto expect = [&](bool r, bool m, bool l, const char* when) {
+        EXPECT_EQ(root->activeInHierarchy(), r) << when;
+        EXPECT_EQ(mid->activeInHierarchy(), m) << when;
+        EXPECT_EQ(leaf->activeInHierarchy(), l) << when;
+    };
+    expect(true, true, true, "start");
+    root->SetActive(false);
+    expect(false, false, false, "root off");
+    leaf->SetActive(false);
+    root->SetActive(true);
+    expect(true, true, false, "root on, leaf still off");
+    leaf->SetActive(true);
+    mid->SetActive(false);
+    expect(true, false, false, "mid off");
+    // Moving out from under an inactive parent makes it active again, and back.
+    leaf->transform().SetParent(&other->transform());
+    expect(true, false, true, "leaf under other");
+    other->SetActive(false);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    leaf->transform().SetParent(&root->transform());
+    expect(true, false, true, "leaf under root");
+    leaf->transform().SetParent(&mid->transform());
+    expect(true, false, false, "leaf back under mid");
+    leaf->transform().SetParent(nullptr);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    // A copy of an inactive template is inactive, and so are its children.
+    GameObject* copy = Instantiate(*mid, root);
+    EXPECT_FALSE(copy->activeInHierarchy());
+    copy->SetActive(true);
+    EXPECT_TRUE(copy->activeInHierarchy());
+}
+
+// Components on hidden objects leave the start list; shown again they start in order before
+// their first Update, in the frame after they were shown, as before.
+TEST(StartList, HiddenComponentsStartOnceWhenShownInOrder) {
+    Scene scene(1, "t");
+    std::vector<std::string> log;
+    GameObject* window = scene.CreateObject("window");
+    auto add = [&](GameObject* g, const char* tag) {
+        auto* h = g->AddComponent<Hooks>();
+        h->tag = tag;
+        h->log = &log;
+        return h;
+    };
+    add(window->CreateChild("a"), "a");
+    GameObject* bObj = window->CreateChild("b");
+    add(bObj, "b");
+    window->SetActive(false);
+    GameObject* always = scene.CreateObject("always");
+    add(always, "c");
+    scene.Begin();
+    scene.Tick(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"c.Start", "c.Update"}));
+    for (int i = 0; i < 3; ++i) scene.Tick(0.016f);  // still hidden: nothing starts
+    log.clear();
+    window->SetActive(true);
+    bObj->SetActive(false);
+    bObj->SetActive(true);  // shown twice, started once
+    scene.Tick(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "c.Update"}));
+    log.clear();
+    window->SetActive(false);
+    window->SetActive(true);
+    scene.Tick(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "b.Update", "c.Update"}));
+
+    // A component switched on by its flag (no activation) still starts the next frame.
+    log.clear();
+    Hooks* late = add(always, "d");
+    late->enabled = false;
+    scene.Tick(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "b.Update", "c.Update"}));
+    log.clear();
+    late->enabled = true;
+    scene.Tick(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"d.Start", "a.Update", "b.Update", "c.Update", "d.Update"}));
+
+    // Destroyed while hidden: never starts, nothing dangles.
+    log.clear();
+    GameObject* gone = scene.CreateObject("gone");
+    add(gone, "e");
+    gone->SetActive(false);
+    scene.Tick(0.016f);
+    gone->Destroy();
+    scene.Tick(0.016f);
+    scene.Tick(0.016f);
+    for (const std::string& line : log) EXPECT_EQ(line.find("e."), std::string::npos) << line;
+}
+
+// Animators keep the current state and each track's target; changing states, adding states and
+// switching clips must still drive the right objects.
+TEST(AnimatorCache, FollowsStateChangesAndNewStates) {
+    Scene scene(1, "t");
+    GameObject* root = scene.CreateObject("root");
+    GameObject* arm = root->CreateChild("arm");
+    GameObject* leg = root->CreateChild("leg");
+    auto clipOn = [](const std::string& path, float value) {
+        auto clip = std::make_shared<AnimationClip>();
+        clip->length = 1.f;
+        clip->loop = true;
+        AnimTrack t;
+        t.path = path;
+        t.property = AnimProperty::ScaleX;
+        t.curve = AnimationCurve::Linear(0, value, 1, value);
+        clip->tracks.push_back(t);
+        return clip;
+    };
+    auto* anim = root->AddComponent<Animator>();
+    anim->AddState("Arm", clipOn("arm", 2.f));
+    anim->AddState("Leg", clipOn("leg", 3.f));
+    anim->AddTriggerTransition("ToLeg", "Leg");
+    AnimTransition back;
+    back.from = "Leg";
+    back.to = "Arm";
+    back.conditions.push_back({AnimCondition::FloatGreater, "speed", 0.5f});
+    anim->transitions.push_back(back);
+    scene.Begin();
+    scene.Tick(0.016f);
+    EXPECT_FLOAT_EQ(arm->transform().localScale.x, 2.f);
+    anim->SetTrigger("ToLeg");
+    scene.Tick(0.016f);
+    EXPECT_EQ(anim->currentState(), "Leg");
+    EXPECT_FLOAT_EQ(leg->transform().localScale.x, 3.f);
+    // The float parameter appears only now; the kept condition must see it, and its changes.
+    anim->SetFloat("speed", 0.2f);
+    scene.Tick(0.016f);
+    EXPECT_EQ(anim->currentState(), "Leg");
+    anim->SetFloat("speed", 0.9f);
+    scene.Tick(0.016f);
+    EXPECT_EQ(anim->currentState(), "Arm");
+    // States added later (the list grows and may move) are found by name.
+    anim->AddState("Both", clipOn("", 5.f));
+    anim->AddTriggerTransition("ToBoth", "Both");
+    anim->SetTrigger("ToBoth");
+    scene.Tick(0.016f);
+    EXPECT_EQ(anim->currentState(), "Both");
+    EXPECT_FLOAT_EQ(root->transform().localScale.x, 5.f);
+    anim->SetFloat("speed", 0.f);
+    anim->Play("Leg");
+    leg->transform().localScale.x = 1.f;
+    scene.Tick(0.016f);
+    EXPECT_FLOAT_EQ(leg->transform().localScale.x, 3.f);
+}
