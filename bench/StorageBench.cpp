@@ -4,8 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "platform/DiskWriter.h"
@@ -108,8 +111,37 @@ void DurableReplaceInMemory(benchmark::State& state) {
     for (auto _ : state) saves.Write("Grid", grid);
 }
 
+// Wall time of single durable replacements of one file (temp, write, fsync, link, rename, folder
+// fsync), as percentiles over many writes: the "p99 of an atomic write" figure. `file` picks a
+// small preferences file or the largest floor's "Grid".
+void DurableWriteLatency(benchmark::State& state, bool grid) {
+    BenchDir dir;
+    DiskWriter writer(FileSystem::Real(), DiskWriter::Mode::Immediate);
+    SaveStore saves(dir.path, writer);
+    PrefsStore prefs(dir.path + "/prefs.json", writer);
+    SaveStore::json a = Grid(120, 1), b = Grid(120, 2);
+    std::vector<double> times;
+    bool flip = false;
+    int v = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (grid) saves.Write("Grid", (flip = !flip) ? a : b);
+        else prefs.SetInt("Money", ++v);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        times.push_back(s);
+    }
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) { return times.empty() ? 0.0 : times[std::min(times.size() - 1, static_cast<size_t>(q * times.size()))] * 1e3; };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = times.empty() ? 0.0 : times.back() * 1e3;
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(DurableWriteLatency, prefs, false)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DurableWriteLatency, grid_largest_shop, true)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PrefsSet, durable_on_main_thread, DiskWriter::Mode::Immediate)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PrefsSet, worker_thread, DiskWriter::Mode::Background)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(GridWrite, durable_on_main_thread, DiskWriter::Mode::Immediate)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);

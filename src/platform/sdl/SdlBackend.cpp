@@ -1,5 +1,10 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -362,6 +367,29 @@ void SdlBackend::Render(Scene& scene) {
         }
     }
     SDL_RenderPresent(renderer_);
+    if (!presented_) {
+        presented_ = true;
+        LogLaunchTime();
+    }
+}
+
+// A launcher that sets SHOPFRONT_LAUNCH_US to the wall clock (microseconds since the epoch) right
+// before it starts the game gets the time from exec to the first shown frame in the log.
+void SdlBackend::LogLaunchTime() {
+    const char* env = std::getenv("SHOPFRONT_LAUNCH_US");
+    if (!env || !*env) return;
+    char* end = nullptr;
+    long long launched = std::strtoll(env, &end, 10);
+    if (!end || *end || launched <= 0) {
+        Debug::LogWarning("SHOPFRONT_LAUNCH_US is not a time in microseconds; no launch time measured");
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    long long nowUs = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    char b[96];
+    std::snprintf(b, sizeof b, "First frame presented %.1f ms after launch", static_cast<double>(nowUs - launched) / 1000.0);
+    Debug::Log(b);
 }
 
 bool SdlBackend::CapturedPixel(int x, int y, uint8_t rgba[4]) const {

@@ -98,4 +98,6 @@ private:
     bool captureNext_ = false;
     std::vector<uint8_t> capture_;
     int captureW_ = 0, captureH_ = 0;
+    void LogLaunchTime();
+    bool presented_ = false;
 };
