@@ -308,6 +308,12 @@ public:
             std::string what = Act();
             ++result_.actions;
             if (runtime_->quitRequested()) quit_ = true;
+            if (SceneManager::loads() != loads_) {
+                // The scene was rebuilt (the next shop): let it load the save, as a launch does.
+                for (int i = 0; i < 3; ++i) player_->Step();
+                loads_ = SceneManager::loads();
+                ++result_.sceneReloads;
+            }
             if (settings_.afterAction) settings_.afterAction(result_.actions);
             ++counts_[what];
             if (settings_.verbose)
@@ -361,6 +367,7 @@ private:
         hands_ = std::make_unique<BotHands>(*player_, *backend_);
         // A few frames so every Start has run and the save is loaded.
         for (int i = 0; i < 3; ++i) player_->Step();
+        loads_ = SceneManager::loads();
         return SceneProbe::Find("Controllers") != nullptr || CreateGrid::instance != nullptr;
     }
 
@@ -461,7 +468,6 @@ private:
             FrameWithKeys({KeyCode::Escape}, false);
             h.Wait(0.3);
             if (runtime_->quitRequested()) quit_ = true;
-            if (settings_.afterAction) settings_.afterAction(result_.actions);
             return "back button";
         }
         if (roll < 88) {
@@ -832,8 +838,23 @@ private:
         if (!Launch()) return Violation(what, "the game did not start again");
         Json after = SoakState();
         // Popularity is recomputed only at some events, so the running game may show an older
-        // figure; the load recomputes it from the saved floor, as worked out here.
+        // figure; the load recomputes it from the saved floor, as worked out here (before the
+        // achievement chain's catch-up below adds unlocks).
         before["popularity"] = ExpectedPopularity(before, after);
+        // A floor that holds a product the achievement chain gives later (a chest can give it
+        // first) resumes the chain after that achievement, with an apology and its rewards
+        // unlocked; the load may add unlocks and move the chain on, never take anything back.
+        if (after["achievement"]["id"].get<int>() > before["achievement"]["id"].get<int>() && UIController::instance &&
+            UIController::instance->actualState == UIState::Apologize) {
+            ++result_.chainCatchUps;
+            for (const char* key : {"tables", "items"}) {
+                bool kept = std::all_of(before[key].begin(), before[key].end(), [&](const Json& v) {
+                    return std::find(after[key].begin(), after[key].end(), v) != after[key].end();
+                });
+                if (kept) before[key] = after[key];
+            }
+            before["achievement"] = after["achievement"];
+        }
         // Money still flying to the label when the app went away is not lost on a relaunch.
         if (inFlight != 0) before["money"] = before["money"].get<int64_t>() + inFlight;
         // The points are recomputed from what was loaded.
@@ -855,15 +876,19 @@ private:
     std::unique_ptr<BotHands> hands_;
     ScriptedAdNetwork* ads_ = nullptr;
     double pastSeconds_ = 0;
+    int loads_ = 0;
     bool quit_ = false;
     Json last_;
     int32_t lastMoney_ = 0, lastBitcoin_ = 0;
 };
 
 void PrintResult(const SoakResult& r) {
-    std::printf("seed %u: %.1f game h, %lld actions, %lld reloads (%lld relaunches), %lld checks, %d violation(s), %.0f wall s\n",
+    std::printf("seed %u: %.1f game h, %lld actions, %lld reloads (%lld relaunches, %lld in move mode, %lld chain "
+                "catch-ups), %lld next-shop scene loads, %lld checks, %d violation(s), %.0f wall s\n",
                 r.seed, r.gameSeconds / 3600.0, static_cast<long long>(r.actions), static_cast<long long>(r.reloads),
-                static_cast<long long>(r.relaunches), static_cast<long long>(r.checks), r.violations, r.wallSeconds);
+                static_cast<long long>(r.relaunches), static_cast<long long>(r.movesDropped),
+                static_cast<long long>(r.chainCatchUps), static_cast<long long>(r.sceneReloads),
+                static_cast<long long>(r.checks), r.violations, r.wallSeconds);
     std::string kinds;
     for (auto& [k, n] : r.actionCounts) kinds += (kinds.empty() ? "" : ", ") + k + " " + std::to_string(n);
     std::printf("  seed %u actions: %s\n", r.seed, kinds.c_str());

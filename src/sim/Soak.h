@@ -28,6 +28,8 @@ struct SoakResult {
     int64_t relaunches = 0;    // of them, plain relaunches of the app (quit, background)
     int64_t checks = 0;        // invariant checks run
     int64_t movesDropped = 0;  // reloads that left move mode open (its moves are not saved)
+    int64_t chainCatchUps = 0; // reloads where the achievement chain caught up with the floor
+    int64_t sceneReloads = 0;  // scene rebuilt in play (moving to the next shop)
     double gameSeconds = 0;
     double wallSeconds = 0;
     int violations = 0;

@@ -74,7 +74,7 @@ TEST(Soak, PlantedFaultsAreCaughtWithTheirSeedAndAction) {
         s.reloadEvery = 1000;
         int64_t plantedAt = 0;
         s.afterAction = [&](int64_t action) {
-            if (!plantedAt && action >= 30 && MoneyController::instance && CreateGrid::instance && c.plant())
+            if (!plantedAt && action >= 12 && MoneyController::instance && CreateGrid::instance && c.plant())
                 plantedAt = action;
         };
         SoakResult r = RunSoakSeed(9, s);
