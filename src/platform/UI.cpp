@@ -80,37 +80,81 @@ Vector2 Canvas::size() const {
     return s > 0 ? Vector2{Screen::width / s, Screen::height / s} : referenceResolution;
 }
 
+// Lays out one element from its parent's results; `rect`/`toCanvas` come back as the values its
+// children are laid out in (the parent's when it has no RectTransform).
+static void LayoutNode(GameObject* g, Rect& rect, Affine2& toCanvas, float scale) {
+    auto* rt = g->GetComponent<RectTransform>();
+    if (!rt) return;
+    const Rect parentRect = rect;
+    float ax0 = parentRect.x + rt->anchorMin.x * parentRect.width;
+    float ay0 = parentRect.y + rt->anchorMin.y * parentRect.height;
+    float ax1 = parentRect.x + rt->anchorMax.x * parentRect.width;
+    float ay1 = parentRect.y + rt->anchorMax.y * parentRect.height;
+    float w = (ax1 - ax0) + rt->sizeDelta.x;
+    float h = (ay1 - ay0) + rt->sizeDelta.y;
+    const Transform& t = g->transform();
+    // The pivot sits at the anchor reference point plus the offsets.
+    float px = ax0 + (ax1 - ax0) * rt->pivot.x + rt->anchoredPosition.x + t.localPosition.x;
+    float py = ay0 + (ay1 - ay0) * rt->pivot.y + rt->anchoredPosition.y + t.localPosition.y;
+    rt->rect = {-rt->pivot.x * w, -rt->pivot.y * h, w, h};
+    // Translate * Rotate * Scale, composed by hand: one product per element instead of three.
+    Affine2 local{t.localScale.x, 0, 0, t.localScale.y, px, py};
+    if (t.localEulerAngles.z != 0.f) {
+        Affine2 r = Affine2::Rotate(t.localEulerAngles.z);
+        local.a = r.a * t.localScale.x;
+        local.b = r.b * t.localScale.x;
+        local.c = r.c * t.localScale.y;
+        local.d = r.d * t.localScale.y;
+    }
+    rt->toCanvas = toCanvas * local;
+    rt->canvasScale = scale;
+    rect = rt->rect;
+    toCanvas = rt->toCanvas;
+}
+
 static void LayoutTree(GameObject* g, const Rect& parentRect, const Affine2& parentToCanvas, float scale) {
     Rect myRect = parentRect;
     Affine2 mine = parentToCanvas;
-    if (auto* rt = g->GetComponent<RectTransform>()) {
-        float ax0 = parentRect.x + rt->anchorMin.x * parentRect.width;
-        float ay0 = parentRect.y + rt->anchorMin.y * parentRect.height;
-        float ax1 = parentRect.x + rt->anchorMax.x * parentRect.width;
-        float ay1 = parentRect.y + rt->anchorMax.y * parentRect.height;
-        float w = (ax1 - ax0) + rt->sizeDelta.x;
-        float h = (ay1 - ay0) + rt->sizeDelta.y;
-        const Transform& t = g->transform();
-        // The pivot sits at the anchor reference point plus the offsets.
-        float px = ax0 + (ax1 - ax0) * rt->pivot.x + rt->anchoredPosition.x + t.localPosition.x;
-        float py = ay0 + (ay1 - ay0) * rt->pivot.y + rt->anchoredPosition.y + t.localPosition.y;
-        rt->rect = {-rt->pivot.x * w, -rt->pivot.y * h, w, h};
-        // Translate * Rotate * Scale, composed by hand: one product per element instead of three.
-        Affine2 local{t.localScale.x, 0, 0, t.localScale.y, px, py};
-        if (t.localEulerAngles.z != 0.f) {
-            Affine2 r = Affine2::Rotate(t.localEulerAngles.z);
-            local.a = r.a * t.localScale.x;
-            local.b = r.b * t.localScale.x;
-            local.c = r.c * t.localScale.y;
-            local.d = r.d * t.localScale.y;
-        }
-        rt->toCanvas = parentToCanvas * local;
-        rt->canvasScale = scale;
-        myRect = rt->rect;
-        mine = rt->toCanvas;
-    }
+    LayoutNode(g, myRect, mine, scale);
     for (auto& ch : g->children())
         if (ch->activeSelf()) LayoutTree(ch.get(), myRect, mine, scale);
+}
+
+void Canvas::LayoutBranch(GameObject* g) {
+    if (!g) return;
+    // The elements from just below the canvas down to g, bottom first.
+    constexpr int kMaxDepth = 48;
+    GameObject* path[kMaxDepth];
+    int depth = 0;
+    Canvas* canvas = nullptr;
+    for (GameObject* p = g; p; p = p->parent()) {
+        if ((canvas = p->GetComponent<Canvas>())) break;
+        if (depth == kMaxDepth) {
+            // Deeper than any interface we build: lay out the whole canvas instead.
+            if (auto* c = g->GetComponentInParent<Canvas>()) c->Layout();
+            return;
+        }
+        path[depth++] = p;
+    }
+    if (!canvas) return;
+    if (depth == 0) {
+        canvas->Layout();
+        return;
+    }
+    // A full layout skips inactive elements and what is below them: so does this.
+    for (int i = 0; i < depth; ++i)
+        if (!path[i]->activeSelf()) return;
+    Vector2 sz = canvas->size();
+    Rect rect{0, 0, sz.x, sz.y};
+    Affine2 toCanvas{};
+    float scale = canvas->scaleFactor();
+    if (auto* rt = canvas->gameObject->GetComponent<RectTransform>()) {
+        rt->rect = rect;
+        rt->toCanvas = toCanvas;
+        rt->canvasScale = scale;
+    }
+    for (int i = depth - 1; i > 0; --i) LayoutNode(path[i], rect, toCanvas, scale);
+    LayoutTree(g, rect, toCanvas, scale);
 }
 
 void Canvas::Layout() {

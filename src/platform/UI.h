@@ -83,6 +83,10 @@ public:
     Vector2 size() const;  // canvas units
     // Lays out every RectTransform below this canvas.
     void Layout();
+    // Lays out `g` with everything below it, and the elements between it and its canvas, exactly
+    // as Layout would; the rest of the canvas keeps its last layout. For code that moves one part
+    // of the interface and reads it back within a frame.
+    static void LayoutBranch(GameObject* g);
 };
 
 class Graphic : public Component {

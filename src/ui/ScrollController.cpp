@@ -7,10 +7,11 @@
 #include "platform/UI.h"
 
 namespace {
-// Positions come from the last layout; lay the canvas out again so reads see this frame's moves.
-void Relayout(GameObject* g) {
-    if (!g) return;
-    if (auto* canvas = g->GetComponentInParent<Canvas>()) canvas->Layout();
+// Positions come from the last layout; lay the moved part out again so reads see this frame's
+// moves (only that branch: the whole canvas twice a frame was a third of a headless run).
+void Relayout(GameObject* g, GameObject* marker) {
+    Canvas::LayoutBranch(g);
+    if (marker) Canvas::LayoutBranch(marker);
 }
 }  // namespace
 
@@ -44,7 +45,7 @@ void ScrollController::SetWorldY(GameObject* g, float y) {
         if (auto* prt = parent->GetComponent<RectTransform>())
             if (std::fabs(prt->toCanvas.d) > 1e-6f) parentScale = prt->toCanvas.d;
     rt->anchoredPosition.y += (y - WorldY(g)) / parentScale;
-    Relayout(g);
+    Relayout(g, nullptr);
 }
 
 void ScrollController::SetChilds() {
@@ -55,7 +56,7 @@ void ScrollController::SetChilds() {
         if (ch->activeSelf()) childs.push_back(ch.get());
     childsPos.assign(childs.size(), 0.f);
     index = 0;
-    Relayout(parentContent);
+    Relayout(parentContent, center);
     if (!childs.empty()) {
         ChildsPos();
         CalculateScale();
@@ -130,7 +131,7 @@ void ScrollController::LerpToBttn() {
 void ScrollController::Update() {
     if (blockImage) blockImage->SetActive(childs.size() > 2);
     if (childs.empty()) return;
-    Relayout(parentContent);
+    Relayout(parentContent, center);
     if (!isCentering) ClosestChild();
     CalculateScale();
     SetActualPos();
