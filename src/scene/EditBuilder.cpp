@@ -99,26 +99,6 @@ Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, V
     return b;
 }
 
-// "Show" and "Hide" on the dialog's root; "Panel" is what appears and takes hits.
-void AddDialogAnimator(GameObject* dialog) {
-    auto* a = dialog->AddComponent<Animator>();
-    a->unscaledTime = true;
-    auto closed = Clip("Closed", 0.01f);
-    Track(*closed, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.01f, 0));
-    auto show = Clip("Show", 0.25f);
-    Track(*show, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.25f, 1));
-    Track(*show, "Panel/Card", AnimProperty::Scale, Keys({{0, 0.85f}, {0.16f, 1.04f}, {0.25f, 1}}));
-    auto hide = Clip("Hide", 0.18f);
-    Track(*hide, "Panel/Card", AnimProperty::Scale, Keys({{0, 1}, {0.18f, 0.85f}}));
-    Track(*hide, "Panel", AnimProperty::Active, Keys({{0, 1}, {0.17f, 1}, {0.18f, 0}}));
-    a->AddState("Closed", closed);
-    a->AddState("Shown", show);
-    a->AddState("Hidden", hide);
-    a->AddTriggerTransition("Show", "Shown");
-    a->AddTriggerTransition("Hide", "Hidden");
-    a->defaultState = "Closed";
-}
-
 void BuildProductButton(GameObject* content, int i) {
     GameObject* b = Build::Rect(content, "Product" + std::to_string(i), {0.5f, 0.5f}, {0, -kButtonSpacing * i},
                                 {250, 175});
@@ -221,7 +201,7 @@ void BuildDecorPage(EditSetProducts* panel, GameObject* page) {
 
 void BuildChangeDialog(GameObject* windows) {
     GameObject* dialog = Build::Stretch(windows, "ChangeProduct");
-    AddDialogAnimator(dialog);
+    Build::AddWindowAnimator(dialog, false, false, "Panel/Card");  // only the card grows and shrinks
     auto* change = dialog->AddComponent<ChangeProduct>();
     GameObject* panel = Build::Stretch(dialog, "Panel");
     Build::AddImage(panel, "", Color{0, 0, 0, 0.55f});

@@ -67,16 +67,16 @@ void HitPad(GameObject* g, Vector2 minimum) {
 }
 
 // Windows: the root keeps its animator running; "Panel" is what shows and takes hits.
-Animator* AddWindowAnimator(GameObject* window, bool reward, bool unlock) {
+Animator* AddWindowAnimator(GameObject* window, bool reward, bool unlock, const std::string& scaled) {
     auto* a = window->AddComponent<Animator>();
     a->unscaledTime = true;  // windows animate while an ad pauses the game
     auto closed = Clip("Closed", 0.01f);
     Track(*closed, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.01f, 0));
     auto show = Clip("Show", 0.25f);
     Track(*show, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.25f, 1));
-    Track(*show, "Panel", AnimProperty::Scale, Keys({{0, 0.85f}, {0.16f, 1.04f}, {0.25f, 1}}));
+    Track(*show, scaled, AnimProperty::Scale, Keys({{0, 0.85f}, {0.16f, 1.04f}, {0.25f, 1}}));
     auto hide = Clip("Hide", 0.18f);
-    Track(*hide, "Panel", AnimProperty::Scale, Keys({{0, 1}, {0.18f, 0.85f}}));
+    Track(*hide, scaled, AnimProperty::Scale, Keys({{0, 1}, {0.18f, 0.85f}}));
     Track(*hide, "Panel", AnimProperty::Active, Keys({{0, 1}, {0.17f, 1}, {0.18f, 0}}));
     a->AddState("Closed", closed);
     a->AddState("Shown", show);

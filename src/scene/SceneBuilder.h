@@ -31,7 +31,9 @@ AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys);
 void HitPad(GameObject* g, Vector2 minimum = {150, 150});
 // A window's "Show" and "Hide" (and optionally "Reward" and "Unlock") animations: the window's
 // root keeps the animator running, its child "Panel" is what shows and takes hits.
-Animator* AddWindowAnimator(GameObject* window, bool reward = false, bool unlock = false);
+// `scaled` is the child that grows and shrinks; "Panel" always switches on and off.
+Animator* AddWindowAnimator(GameObject* window, bool reward = false, bool unlock = false,
+                            const std::string& scaled = "Panel");
 // A root canvas with the reference resolution.
 GameObject* Canvas(Scene& scene, const std::string& name, int sortingOrder = 0);
 }  // namespace Build
