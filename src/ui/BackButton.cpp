@@ -27,6 +27,16 @@ void BackButton::Back() {
             EditGrid::instance->cancel0();
             return;
         }
+        // These two close only through their own close buttons; Back is one more of those, or
+        // the key would do nothing at all while they are up.
+        if (ui->actualState == UIState::BitcoinAdd) {
+            ui->HideBitcoinAddUI();
+            return;
+        }
+        if (ui->actualState == UIState::Apologize) {
+            ui->HideApologizeUI();
+            return;
+        }
         ui->CloseActualWindow();
         return;
     }

@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "../ui/PhoneGame.h"
 #include "platform/Animator.h"
@@ -271,6 +272,19 @@ TEST(InterfaceConsistency, BackClosesWhatIsOpenAndOtherwiseAsksBeforeQuitting) {
     EXPECT_FALSE(game.Find("Canvas/Windows/Achievements/Panel")->activeSelf());
     ui->HideShopUI();
     game.Frames(30);
+
+    // The bitcoin offer and the apology close like their own close buttons.
+    for (auto [open, state, path] : {std::tuple{&UIController::ShowBitcoinAddUI, UIState::BitcoinAdd, "BitcoinAddUI"},
+                                     std::tuple{&UIController::ShowApologizeUI, UIState::Apologize, "Apologize"}}) {
+        (ui->*open)();
+        game.Frames(30);
+        ASSERT_EQ(ui->actualState, state) << path;
+        game.Key(KeyCode::Escape);
+        game.Frames(30);
+        EXPECT_EQ(ui->actualState, UIState::none) << path;
+        EXPECT_FALSE(game.Find(std::string("Canvas/Windows/") + path + "/Panel")->activeSelf()) << path;
+        EXPECT_FALSE(prompt->activeSelf()) << path;
+    }
 
     // Nothing open: the question, which Back answers with "stay" and the Quit button with quitting.
     game.Key(KeyCode::Escape);
