@@ -29,28 +29,13 @@ const Color kGold = Color::FromHex(0xF2B632);
 Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
                   const std::string& background, const std::string& label, std::function<void()> onClick,
                   Text** labelOut = nullptr) {
-    GameObject* g = Build::Rect(parent, name, anchor, pos, size);
-    Build::AddImage(g, background, Color::white(), Image::Type::Sliced);
-    auto* b = g->AddComponent<Button>();
-    GameObject* t = Build::Stretch(g, "Label", 12, 6, 12, 6);
-    Text* text = Build::AddText(t, label, 42, Color::white());
-    text->bold = true;
-    text->wrap = false;
-    text->autoSize = true;
-    text->minSize = 36;  // 12 sp
-    if (labelOut) *labelOut = text;
-    Build::HitPad(g);  // a finger needs 50 dp, whatever the button looks like
-    if (onClick) b->onClick.AddListener(std::move(onClick));
-    return b;
+    return Build::TextButton(parent, name, anchor, pos, size, background, label, std::move(onClick), {12, 42, false},
+                             labelOut);
 }
 
 Text* AddLabel(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
                const std::string& text, float fontSize, Color color = kInk) {
-    GameObject* g = Build::Rect(parent, name, anchor, pos, size);
-    Text* t = Build::AddText(g, text, fontSize, color);
-    t->autoSize = true;
-    t->minSize = std::min(fontSize, 36.f);  // never under 12 sp
-    return t;
+    return Build::Label(parent, name, anchor, pos, size, text, fontSize, color);
 }
 
 LootboxController* Loot() { return LootboxController::instance; }

@@ -69,11 +69,7 @@ GameObject* FindOrCreateRect(GameObject* parent, const std::string& name) {
 
 Text* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
             const std::string& text, float fontSize, TextAnchor align = TextAnchor::MiddleCenter) {
-    GameObject* g = Build::Rect(parent, name, anchor, pos, size);
-    Text* t = Build::AddText(g, text, fontSize, kText, align);
-    t->autoSize = true;
-    t->minSize = std::min(fontSize, 36.f);  // never under 12 sp
-    return t;
+    return Build::Label(parent, name, anchor, pos, size, text, fontSize, kText, align);
 }
 
 Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,

@@ -37,26 +37,13 @@ UIController* UI() { return UIController::instance; }
 Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
                   const std::string& sprite, const std::string& label, std::function<void()> onClick,
                   Text** labelOut = nullptr) {
-    GameObject* g = Build::Rect(parent, name, anchor, pos, size);
-    Build::AddImage(g, sprite, Color::white(), Image::Type::Sliced);
-    auto* b = g->AddComponent<Button>();
-    GameObject* t = Build::Stretch(g, "Label", 14, 6, 14, 6);
-    Text* text = Build::AddText(t, label, 44, Color::white());
-    text->bold = true;
-    text->autoSize = true;
-    text->minSize = 36;  // 12 sp
-    if (labelOut) *labelOut = text;
-    Build::HitPad(g);  // a finger needs 50 dp, whatever the button looks like
-    if (onClick) b->onClick.AddListener(std::move(onClick));
-    return b;
+    return Build::TextButton(parent, name, anchor, pos, size, sprite, label, std::move(onClick), {14, 44, true},
+                             labelOut);
 }
 
 Text* AddLabel(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
                const std::string& text, float fontSize, Color color = kInk, TextAnchor align = TextAnchor::MiddleCenter) {
-    Text* t = Build::AddText(Build::Rect(parent, name, anchor, pos, size), text, fontSize, color, align);
-    t->autoSize = true;
-    t->minSize = std::min(fontSize, 36.f);  // never under 12 sp
-    return t;
+    return Build::Label(parent, name, anchor, pos, size, text, fontSize, color, align);
 }
 
 // A bar: a background with a filled image over it.

@@ -56,6 +56,34 @@ AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys) {
     return AnimationCurve(k);
 }
 
+Text* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
+            const std::string& text, float fontSize, Color color, TextAnchor align) {
+    Text* t = AddText(Rect(parent, name, anchor, pos, size), text, fontSize, color, align);
+    t->autoSize = true;
+    t->minSize = std::min(fontSize, 36.f);  // never under 12 sp
+    return t;
+}
+
+Button* TextButton(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
+                   const std::string& sprite, const std::string& label, std::function<void()> onClick,
+                   LabelStyle style, Text** labelOut) {
+    GameObject* g = Rect(parent, name, anchor, pos, size);
+    AddImage(g, sprite, Color::white(), Image::Type::Sliced);
+    auto* b = g->AddComponent<Button>();
+    if (!label.empty() || labelOut) {
+        GameObject* t = Stretch(g, "Label", style.inset, 6, style.inset, 6);
+        Text* text = AddText(t, label, style.fontSize, Color::white());
+        text->bold = true;
+        text->wrap = style.wrap;
+        text->autoSize = true;
+        text->minSize = 36;  // 12 sp
+        if (labelOut) *labelOut = text;
+    }
+    HitPad(g);  // a finger needs 50 dp, whatever the button looks like
+    if (onClick) b->onClick.AddListener(std::move(onClick));
+    return b;
+}
+
 void HitPad(GameObject* g, Vector2 minimum) {
     auto* rt = g->GetComponent<RectTransform>();
     if (!rt) return;

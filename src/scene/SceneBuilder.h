@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -26,6 +27,21 @@ Text* AddText(GameObject* g, const std::string& text, float size, Color color = 
 std::shared_ptr<AnimationClip> Clip(const std::string& name, float length);
 void Track(AnimationClip& clip, const std::string& path, AnimProperty property, AnimationCurve curve);
 AnimationCurve Keys(std::initializer_list<std::pair<float, float>> keys);
+// A text that shrinks to fit its box, never under 12 sp.
+Text* Label(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
+            const std::string& text, float fontSize, Color color, TextAnchor align = TextAnchor::MiddleCenter);
+// How a text button's label sits: inset from the button's sides, its size, and whether it may
+// break onto a second line (one line that shrinks reads better than a word broken in two).
+struct LabelStyle {
+    float inset = 10;
+    float fontSize = 44;
+    bool wrap = false;
+};
+// A sliced button with a white bold label that shrinks to fit (never under 12 sp) and a tap area
+// of at least 50 dp. The label is made when there is text or `labelOut` asks for it.
+Button* TextButton(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
+                   const std::string& sprite, const std::string& label, std::function<void()> onClick,
+                   LabelStyle style = {}, Text** labelOut = nullptr);
 // Makes a small control easier to hit: a clear child around it, at least `minimum` big (canvas
 // units), that takes its taps. 150 units is 50 dp on a phone (3 units per dp).
 void HitPad(GameObject* g, Vector2 minimum = {150, 150});

@@ -47,19 +47,7 @@ GameObject* FindOrCreate(Scene& scene, const std::string& path, const std::funct
 
 Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
                   const std::string& sprite, const std::string& label, std::function<void()> onClick) {
-    GameObject* g = Build::Rect(parent, name, anchor, pos, size);
-    Build::AddImage(g, sprite, Color::white(), Image::Type::Sliced);
-    auto* b = g->AddComponent<Button>();
-    if (!label.empty()) {
-        GameObject* t = Build::Stretch(g, "Label", 16, 6, 16, 6);
-        Text* text = Build::AddText(t, label, 44, Color::white());
-        text->bold = true;
-        text->autoSize = true;
-        text->minSize = 36;  // 12 sp
-    }
-    Build::HitPad(g);  // a finger needs 50 dp, whatever the button looks like
-    if (onClick) b->onClick.AddListener(std::move(onClick));
-    return b;
+    return Build::TextButton(parent, name, anchor, pos, size, sprite, label, std::move(onClick), {16, 44, true});
 }
 
 Slider* AddSlider(GameObject* parent, const std::string& name, Vector2 pos, const std::string& icon) {
