@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "../ui/PhoneGame.h"
+#include "../ui/WindowStates.h"
 #include "platform/Animator.h"
 #include "platform/Application.h"
 #include "platform/Assets.h"
@@ -27,31 +28,7 @@
 
 namespace {
 
-struct Window {
-    const char* name;
-    GameObject* UIController::*field;
-    void (UIController::*show)();
-    void (UIController::*hide)();
-};
-
-// Every window the window states name, except the edit and move panels, which the states show
-// by opacity and by switching them on rather than by animation.
-const Window kAnimated[] = {
-    {"Shop", &UIController::Shop, &UIController::ShowShopUI, &UIController::HideShopUI},
-    {"Unlock", &UIController::Unlock, &UIController::ShowUnlockUI, &UIController::HideUnlockUI},
-    {"NewHouse", &UIController::NewHouse, &UIController::ShowNewHouseUI, &UIController::HideNewHouseUI},
-    {"Achievements", &UIController::Achievements, &UIController::ShowAchievementsUI, &UIController::HideAchievementsUI},
-    {"Settings", &UIController::Settings, &UIController::ShowSettingsUI, &UIController::HideSettingsUI},
-    {"AdMoney", &UIController::AdMoney, &UIController::ShowAdMoneyUI, &UIController::HideAdMoneyUI},
-    {"Rating", &UIController::Rating, &UIController::ShowRatingUI, &UIController::HideRatingUI},
-    {"youtube", &UIController::youtube, &UIController::ShowYtUI, &UIController::HideYtUI},
-    {"BitcoinAddUI", &UIController::BitcoinAddUI, &UIController::ShowBitcoinAddUI, &UIController::HideBitcoinAddUI},
-    {"Reward", &UIController::Reward, &UIController::ShowRewardUI, &UIController::HideRewardUI},
-    {"Apologize", &UIController::Apologize, &UIController::ShowApologizeUI, &UIController::HideApologizeUI},
-    {"SalePopularity", &UIController::SalePopularity, &UIController::ShowSalePopularityUI, &UIController::HideSalePopularityUI},
-    {"SaleRenew", &UIController::SaleRenew, &UIController::ShowSaleRenewUI, &UIController::HideSaleRenewUI},
-    {"Decorations", &UIController::Decorations, &UIController::ShowDecorationsUI, &UIController::HideDecorationsUI},
-};
+const std::vector<WindowState> kAnimated = AnimatedWindowStates();
 
 bool Within(GameObject* g, GameObject* root) {
     for (; g; g = g->parent())
@@ -105,7 +82,7 @@ TEST(InterfaceConsistency, EveryWindowShowsAndHidesThroughItsAnimations) {
     UIController* ui = UIController::instance;
     ASSERT_NE(ui, nullptr);
     std::vector<std::pair<std::string, GameObject*>> windows;
-    for (const Window& w : kAnimated) windows.push_back({w.name, ui->*w.field});
+    for (const WindowState& w : kAnimated) windows.push_back({w.name, ui->*w.field});
     // The research window is opened by its own button, not by a window state.
     windows.push_back({"Research", game.Find("Canvas/Windows/Research")});
 
@@ -121,7 +98,7 @@ TEST(InterfaceConsistency, EveryWindowShowsAndHidesThroughItsAnimations) {
     }
     // Through the window operations: shown, it covers the screen and takes the taps; hidden,
     // nothing of it is drawn and taps pass.
-    for (const Window& w : kAnimated) {
+    for (const WindowState& w : kAnimated) {
         SCOPED_TRACE(w.name);
         GameObject* window = ui->*w.field;
         (ui->*w.show)();
@@ -150,7 +127,7 @@ TEST(InterfaceConsistency, EveryButtonAnswersATapWithItsSoundOnce) {
         std::string name;
         std::function<GameObject*()> open;
     };
-    auto windowPart = [&](const Window& w) {
+    auto windowPart = [&](const WindowState& w) {
         return Part{w.name, [&game, w]() -> GameObject* {
                         UIController* ui = UIController::instance;
                         if (!ui) return nullptr;
@@ -163,7 +140,7 @@ TEST(InterfaceConsistency, EveryButtonAnswersATapWithItsSoundOnce) {
     parts.push_back({"HUD", [&game]() -> GameObject* { return game.Find("Canvas/Menu"); }});
     parts.push_back({"TopBar", [&game]() -> GameObject* { return game.Find("Canvas/TopBar"); }});
     parts.push_back({"SideButtons", [&game]() -> GameObject* { return game.Find("Canvas/SideButtons"); }});
-    for (const Window& w : kAnimated) parts.push_back(windowPart(w));
+    for (const WindowState& w : kAnimated) parts.push_back(windowPart(w));
     parts.push_back({"Research", [&game]() -> GameObject* {
                          GameObject* r = game.Find("Canvas/Windows/Research");
                          r->GetComponent<Animator>()->SetTrigger("Show");
@@ -180,7 +157,7 @@ TEST(InterfaceConsistency, EveryButtonAnswersATapWithItsSoundOnce) {
 
     auto closeEverything = [&game] {
         if (UIController* ui = UIController::instance) {
-            for (const Window& w : kAnimated) (ui->*w.hide)();
+            for (const WindowState& w : kAnimated) (ui->*w.hide)();
             ui->actualState = UIState::none;
         }
         if (GameObject* r = game.Find("Canvas/Windows/Research")) r->GetComponent<Animator>()->SetTrigger("Hide");

@@ -14,6 +14,7 @@
 
 #include "../ui/InterfaceAudit.h"
 #include "../ui/PhoneGame.h"
+#include "../ui/WindowStates.h"
 #include "platform/AdNetwork.h"
 #include "platform/Analytics.h"
 #include "platform/Animator.h"
@@ -98,32 +99,6 @@ private:
     }
     std::map<std::string, Color> cache_;
     std::map<std::string, SDL_Surface*> images_;
-};
-
-struct Window {
-    const char* name;
-    GameObject* UIController::*field;
-    void (UIController::*show)();
-    void (UIController::*hide)();
-};
-
-const Window kWindows[] = {
-    {"Shop", &UIController::Shop, &UIController::ShowShopUI, &UIController::HideShopUI},
-    {"Unlock", &UIController::Unlock, &UIController::ShowUnlockUI, &UIController::HideUnlockUI},
-    {"NewHouse", &UIController::NewHouse, &UIController::ShowNewHouseUI, &UIController::HideNewHouseUI},
-    {"Achievements", &UIController::Achievements, &UIController::ShowAchievementsUI, &UIController::HideAchievementsUI},
-    {"Edit", &UIController::Edit, &UIController::ShowEdit, &UIController::HideEdit},
-    {"MoveMode", &UIController::MoveMode, &UIController::ShowMoveMode, &UIController::HideMoveMode},
-    {"Settings", &UIController::Settings, &UIController::ShowSettingsUI, &UIController::HideSettingsUI},
-    {"AdMoney", &UIController::AdMoney, &UIController::ShowAdMoneyUI, &UIController::HideAdMoneyUI},
-    {"Rating", &UIController::Rating, &UIController::ShowRatingUI, &UIController::HideRatingUI},
-    {"youtube", &UIController::youtube, &UIController::ShowYtUI, &UIController::HideYtUI},
-    {"BitcoinAddUI", &UIController::BitcoinAddUI, &UIController::ShowBitcoinAddUI, &UIController::HideBitcoinAddUI},
-    {"Reward", &UIController::Reward, &UIController::ShowRewardUI, &UIController::HideRewardUI},
-    {"Apologize", &UIController::Apologize, &UIController::ShowApologizeUI, &UIController::HideApologizeUI},
-    {"SalePopularity", &UIController::SalePopularity, &UIController::ShowSalePopularityUI, &UIController::HideSalePopularityUI},
-    {"SaleRenew", &UIController::SaleRenew, &UIController::ShowSaleRenewUI, &UIController::HideSaleRenewUI},
-    {"Decorations", &UIController::Decorations, &UIController::ShowDecorationsUI, &UIController::HideDecorationsUI},
 };
 
 struct Size {
@@ -212,7 +187,7 @@ TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
         Audit::Report total;
         std::printf("%dx%d, %s text\n", s.w, s.h, sizeNames[size]);
         CheckPart("HUD", canvas, total, {scene.Find("Canvas/Windows"), scene.Find("Canvas/QuitPrompt")});
-        for (const Window& w : kWindows) {
+        for (const WindowState& w : kWindowStates) {
             GameObject* window = ui->*w.field;
             ASSERT_NE(window, nullptr) << w.name;
             (ui->*w.show)();
