@@ -21,6 +21,7 @@
 #include "scene/Scenes.h"
 #include "progression/TableButton.h"
 #include "ui/UIController.h"
+#include "GameRuntime.h"
 
 namespace {
 struct GameRun : ::testing::Test {
@@ -32,18 +33,7 @@ struct GameRun : ::testing::Test {
     void SetUp() override {
         dir = (std::filesystem::temp_directory_path() / ("shopfront-buy-" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(dir);
-        SceneManager::ClearRegistry();
-        RegisterGameScenes();
-        RuntimeOptions o;
-        o.dataDir = dir;
-        o.seed = 1;
-        o.firstScene = 1;
-        o.logToFile = false;
-        runtime = std::make_unique<Runtime>(backend, o);
-        runtime->ads = std::make_unique<ScriptedAdNetwork>();
-        runtime->remoteConfig = std::make_unique<FakeRemoteConfig>();
-        runtime->analytics = std::make_unique<RecordingAnalytics>();
-        runtime->http = std::make_unique<FakeHttpClient>();
+        runtime = MakeGameRuntime(backend, dir);
         ASSERT_TRUE(runtime->Start());
         player = std::make_unique<ScriptPlayer>(*runtime, backend, 1 / 60.f);
         Run("frames 10");

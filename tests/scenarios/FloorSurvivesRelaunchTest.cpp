@@ -31,6 +31,7 @@
 #include "progression/CreateTablesUI.h"
 #include "scene/Scenes.h"
 #include "ui/UIController.h"
+#include "GameRuntime.h"
 
 namespace {
 
@@ -41,18 +42,7 @@ struct Launch {
     std::unique_ptr<ScriptPlayer> player;
 
     explicit Launch(const std::string& dir) {
-        SceneManager::ClearRegistry();
-        RegisterGameScenes();
-        RuntimeOptions o;
-        o.dataDir = dir;
-        o.seed = 1;
-        o.firstScene = 1;
-        o.logToFile = false;
-        runtime = std::make_unique<Runtime>(backend, o);
-        runtime->ads = std::make_unique<ScriptedAdNetwork>();
-        runtime->remoteConfig = std::make_unique<FakeRemoteConfig>();
-        runtime->analytics = std::make_unique<RecordingAnalytics>();
-        runtime->http = std::make_unique<FakeHttpClient>();
+        runtime = MakeGameRuntime(backend, dir);
         EXPECT_TRUE(runtime->Start());
         player = std::make_unique<ScriptPlayer>(*runtime, backend, 1 / 60.f);
         Run("frames 20");

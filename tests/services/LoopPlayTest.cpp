@@ -19,6 +19,7 @@
 #include "scene/Scenes.h"
 #include "services/AdsController.h"
 #include "ui/UIController.h"
+#include "../scenarios/GameRuntime.h"
 
 namespace fs = std::filesystem;
 
@@ -61,18 +62,7 @@ struct LoopPlay : ::testing::Test {
             saves.Write("tables", SaveStore::json::array({1}));
             saves.Write("items", SaveStore::json::array({1}));
         }
-        SceneManager::ClearRegistry();
-        RegisterGameScenes();
-        RuntimeOptions o;
-        o.dataDir = dir;
-        o.seed = 5;
-        o.firstScene = 1;
-        o.logToFile = false;
-        runtime = std::make_unique<Runtime>(backend, o);
-        runtime->ads = std::make_unique<ScriptedAdNetwork>();
-        runtime->remoteConfig = std::make_unique<FakeRemoteConfig>();
-        runtime->analytics = std::make_unique<RecordingAnalytics>();
-        runtime->http = std::make_unique<FakeHttpClient>();
+        runtime = MakeGameRuntime(backend, dir, 5);
         ASSERT_TRUE(runtime->Start());
         Seconds(0.5f);
     }

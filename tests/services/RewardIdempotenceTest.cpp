@@ -34,6 +34,7 @@
 #include "services/AdsInitializer.h"
 #include "services/ApiController.h"
 #include "services/ServiceSettings.h"
+#include "../scenarios/GameRuntime.h"
 
 namespace fs = std::filesystem;
 
@@ -64,16 +65,7 @@ struct Game {
         ServiceSettings s;
         s.promoUrl = kPromoUrl;
         ServiceSettings::SetCurrent(s);
-        SceneManager::ClearRegistry();
-        RegisterGameScenes();
-        RuntimeOptions o;
-        o.dataDir = dir;
-        o.seed = 3;
-        o.firstScene = 1;
-        o.logToFile = false;
-        rt = std::make_unique<Runtime>(backend, o);
-        rt->ads = std::make_unique<ScriptedAdNetwork>();
-        rt->remoteConfig = std::make_unique<FakeRemoteConfig>();
+        rt = MakeGameRuntime(backend, dir, 3);
         auto a = std::make_unique<RecordingAnalytics>();
         analytics = a.get();
         rt->analytics = std::move(a);
