@@ -58,7 +58,9 @@ bool WriteAtomic(const std::string& path, const std::string& bytes, FileSystem& 
     return err == 0;
 }
 
-bool ReadAll(const std::string& path, std::string& out) { return FileSystem::Real().ReadAll(path, out) == 0; }
+bool ReadAll(const std::string& path, std::string& out, size_t maxBytes) {
+    return FileSystem::ReadRegularFile(path, out, maxBytes) == 0;
+}
 
 bool Exists(const std::string& path) { return FileSystem::Real().Exists(path); }
 

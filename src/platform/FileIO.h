@@ -9,8 +9,9 @@ namespace FileIO {
 // the old file is then untouched. (The stores use DiskWriter, which also keeps a last-good copy
 // and keeps the disk work off the main thread.)
 bool WriteAtomic(const std::string& path, const std::string& bytes, FileSystem& fs = FileSystem::Real());
-// Whole file into `out`; false when it can't be opened or read.
-bool ReadAll(const std::string& path, std::string& out);
+// Whole file into `out`; false when it can't be opened or read, isn't a regular file, or is
+// bigger than `maxBytes`.
+bool ReadAll(const std::string& path, std::string& out, size_t maxBytes = FileSystem::kMaxReadBytes);
 bool Exists(const std::string& path);
 // Creates the folder and its parents.
 bool MakeDirs(const std::string& path);

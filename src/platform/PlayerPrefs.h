@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 
 class DiskWriter;
@@ -16,6 +17,9 @@ public:
     PrefsStore(std::string path, DiskWriter& writer);
     ~PrefsStore();
     bool Load();  // reads the file; false (logged) when a file was unreadable and kept aside
+    // The keys the game uses. Once set, any other key in a loaded file is dropped, with one log
+    // line, so junk in the file isn't carried and rewritten on every change. Empty keeps all.
+    void SetKnownKeys(std::set<std::string> keys) { known_ = std::move(keys); }
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.f) const;
     void SetInt(const std::string& key, int value);
@@ -37,11 +41,13 @@ public:
 private:
     void Write();
     bool LoadFile(const std::string& file, std::string& why);
+    void DropUnknownKeys(const std::string& file);
     DiskWriter& writer() const;
     std::string path_;
     DiskWriter* writer_ = nullptr;
     std::map<std::string, int> ints_;
     std::map<std::string, float> floats_;
+    std::set<std::string> known_;
     int writes_ = 0;
 };
 
@@ -49,6 +55,9 @@ private:
 class PlayerPrefs {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0) { return store().GetInt(key, defaultValue); }
+    // A saved count or amount (money, products sold, ads watched): never negative, so a negative
+    // value is damage and reads as 0, with a warning.
+    static int GetCount(const std::string& key);
     static float GetFloat(const std::string& key, float defaultValue = 0.f) { return store().GetFloat(key, defaultValue); }
     static void SetInt(const std::string& key, int value) { store().SetInt(key, value); }
     static void SetFloat(const std::string& key, float value) { store().SetFloat(key, value); }
@@ -57,7 +66,11 @@ public:
     static void DeleteAll() { store().DeleteAll(); }
     static PrefsStore& store();
     static void SetStore(PrefsStore* s) { store_ = s; }
+    // The game's keys, given to the run's store before it loads (see SetKnownKeys).
+    static void SetGameKeys(std::set<std::string> keys) { gameKeys_ = std::move(keys); }
+    static const std::set<std::string>& gameKeys() { return gameKeys_; }
 
 private:
     static inline PrefsStore* store_ = nullptr;
+    static inline std::set<std::string> gameKeys_;
 };

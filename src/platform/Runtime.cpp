@@ -54,6 +54,7 @@ bool Runtime::Start() {
     Time::Reset();
     Application::SetPaths(options_.dataDir, options_.assetsDir);
     Application::ResetRecords();
+    prefs_.SetKnownKeys(PlayerPrefs::gameKeys());
     prefs_.Load();
     PlayerPrefs::SetStore(&prefs_);
     SaveSystem::SetStore(&saves_);
