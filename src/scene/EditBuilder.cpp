@@ -155,7 +155,7 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
 
     // The carousel of the other products this kind of table can show. Its middle line sits
     // left of the view's centre: neighbours slide right as they move away from the marker.
-    GameObject* view = Build::Rect(page, "Products", {1, 0}, {-225, 340}, {400, 600});
+    GameObject* view = Build::Rect(page, "Products", {1, 0}, {-225, 330}, {400, 600});
     Build::AddImage(view, "ui_panel_tint", Color::white(), Image::Type::Sliced);
     view->AddComponent<RectMask2D>();
     GameObject* content = Build::Rect(view, "Content", {0.33f, 0.5f}, {0, 0}, {280, 280});
