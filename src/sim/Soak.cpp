@@ -532,6 +532,9 @@ private:
                             SceneProbe::Shown("Canvas/Windows/MoveMode/Done"));
             hands_->Wait(0.3);
         }
+        // Every wait may load a scene (the next shop, the support code), which frees the grid:
+        // look it up again after each one rather than keep the old one.
+        if (!(g = CreateGrid::instance)) return "move mode (scene changed)";
         std::vector<std::pair<int, int>> occupied;
         for (int x = 0; x < g->xSize; ++x)
             for (int y = 0; y < g->ySize; ++y)
@@ -546,6 +549,7 @@ private:
             hands_->Drag(CellPoint(x, y), to);
             hands_->Wait(0.3);
             occupied.clear();
+            if (!(g = CreateGrid::instance) || g->xSize <= 0 || g->ySize <= 0) break;
             for (int cx = 0; cx < g->xSize; ++cx)
                 for (int cy = 0; cy < g->ySize; ++cy)
                     if (const Grid* c = g->Cell(cx, cy); c && c->type != GridType::nothing) occupied.emplace_back(cx, cy);
