@@ -19,6 +19,10 @@ bool MakeDirs(const std::string& path);
 // new name or "" on failure.
 std::string KeepAside(const std::string& path, FileSystem& fs = FileSystem::Real());
 std::string Join(const std::string& dir, const std::string& name);
+// Why `dir` can't hold a save ("" when it can): empty, or so long that the longest file name the
+// game writes there (a temp copy beside a last-good copy) would pass the system's path limit,
+// which would save some files and not others.
+std::string DataDirProblem(const std::string& dir);
 // The folder part of a path ("." when there is none).
 std::string ParentOf(const std::string& path);
 

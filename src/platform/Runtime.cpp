@@ -41,6 +41,10 @@ Runtime::~Runtime() {
 std::string Runtime::DefaultAssetsDir() { return Assets::Locate(); }
 
 bool Runtime::Start() {
+    if (std::string why = FileIO::DataDirProblem(options_.dataDir); !why.empty()) {
+        Debug::LogError("Cannot use the data folder: " + why);
+        return false;
+    }
     if (!FileIO::MakeDirs(options_.dataDir)) {
         Debug::LogError("Cannot create the data folder " + options_.dataDir);
         return false;

@@ -31,7 +31,7 @@ struct RunSettings {
 struct RunResult {
     nlohmann::ordered_json report;
     BalanceRecorder recorder;
-    int failed = 0;  // script commands that failed
+    int failed = 0;  // script commands and report writes that failed
     bool started = false;
 };
 

@@ -191,6 +191,8 @@ bool UseSavedStock(Json& state, const Json& storedGrid) {
 }
 
 std::string Clip(const std::string& s, size_t n = 160) { return s.size() <= n ? s : s.substr(0, n) + "..."; }
+// A typed code need not be UTF-8; a report of it must not end the run.
+std::string Dump(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 void DiffInto(const Json& a, const Json& b, const std::string& path, std::string& out) {
     if (a == b) return;
@@ -205,7 +207,7 @@ void DiffInto(const Json& a, const Json& b, const std::string& path, std::string
         for (size_t i = 0; i < a.size(); ++i) DiffInto(a[i], b[i], path + "/" + std::to_string(i), out);
         return;
     }
-    out += "  " + path + ": " + Clip(a.dump()) + " -> " + Clip(b.dump()) + "\n";
+    out += "  " + path + ": " + Clip(Dump(a)) + " -> " + Clip(Dump(b)) + "\n";
 }
 
 int32_t CoinsInFlight() {
@@ -233,7 +235,8 @@ bool ParseSeedRange(const std::string& text, uint32_t& first, uint32_t& last) {
         last = first;
         return true;
     }
-    return num(text.substr(0, dots), first) && num(text.substr(dots + 2), last) && first <= last;
+    return num(text.substr(0, dots), first) && num(text.substr(dots + 2), last) && first <= last &&
+           last - first < kMaxSoakSeeds;
 }
 
 Json SoakState() {
@@ -730,7 +733,7 @@ private:
                 out += std::string(id) + ": file does not load (" + why + ")\n";
                 continue;
             }
-            if (!mem || *mem != v) out += std::string(id) + ": file " + Clip(v.dump()) + " differs from " + Clip(mem ? mem->dump() : "none") + "\n";
+            if (!mem || *mem != v) out += std::string(id) + ": file " + Clip(Dump(v)) + " differs from " + Clip(mem ? Dump(*mem) : "none") + "\n";
         }
         std::string bytes;
         std::map<std::string, int> ints;
