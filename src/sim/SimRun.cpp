@@ -67,11 +67,21 @@ RunResult RunGame(const RunSettings& run) {
     ResetRunState();
     RegisterGameScenes();
     if (run.fullLoad) {
+        // The prefs go into the data folder before the game makes it: a folder that is not there
+        // yet is made here, or the run stops instead of playing a new game in the first shop.
+        if (!FileIO::MakeDirs(run.dataDir)) {
+            std::fprintf(stderr, "cannot make the data folder %s for --full-load\n", run.dataDir.c_str());
+            return out;
+        }
         PrefsStore prefs(FileIO::Join(run.dataDir, "prefs.json"));
         prefs.SetInt("tutorial", 1);
         prefs.SetInt("version", 1);
         prefs.SetInt("Money", 1000000000);
         prefs.SetInt("actualShop", 1000);  // clamped to the last shop
+        if (!prefs.Flush()) {
+            std::fprintf(stderr, "cannot write the full-load preferences into %s\n", run.dataDir.c_str());
+            return out;
+        }
     }
     HeadlessBackend backend;
     backend.useTouch = run.touch;

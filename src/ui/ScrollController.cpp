@@ -16,6 +16,7 @@ void Relayout(GameObject* g, GameObject* marker) {
 }  // namespace
 
 void ScrollController::RemapReferences(const CloneMap& m) {
+    atRest_ = false;
     m.Remap(parentContent);
     m.Remap(center);
     m.Remap(blockImage);
@@ -49,6 +50,7 @@ void ScrollController::SetWorldY(GameObject* g, float y) {
 }
 
 void ScrollController::SetChilds() {
+    atRest_ = false;
     if (!parentContent) return;
     if (auto* rt = parentContent->GetComponent<RectTransform>()) rt->anchoredPosition = {0, 0};
     childs.clear();
@@ -75,6 +77,7 @@ void ScrollController::ResetChilds() {
 }
 
 void ScrollController::SetCentering(GameObject* obj) {
+    atRest_ = false;
     for (size_t i = 0; i < childs.size(); ++i) {
         if (childs[i] == obj) {
             index = static_cast<int>(i);
@@ -128,12 +131,53 @@ void ScrollController::LerpToBttn() {
     SetWorldY(parentContent, next);
 }
 
+static void AddPlacement(std::vector<float>& out, const GameObject* g) {
+    const Transform& t = g->transform();
+    out.insert(out.end(), {g->activeSelf() ? 1.f : 0.f, t.localPosition.x, t.localPosition.y, t.localPosition.z,
+                           t.localEulerAngles.z, t.localScale.x, t.localScale.y, t.localScale.z});
+    if (auto* rt = g->GetComponent<RectTransform>())
+        out.insert(out.end(), {rt->anchorMin.x, rt->anchorMin.y, rt->anchorMax.x, rt->anchorMax.y, rt->pivot.x,
+                               rt->pivot.y, rt->anchoredPosition.x, rt->anchoredPosition.y, rt->sizeDelta.x,
+                               rt->sizeDelta.y});
+}
+
+static void AddChain(std::vector<float>& out, const GameObject* g) {
+    for (const GameObject* p = g; p; p = p->parent()) {
+        if (auto* canvas = p->GetComponent<Canvas>()) {
+            Vector2 sz = canvas->size();
+            out.insert(out.end(), {sz.x, sz.y, canvas->scaleFactor()});
+            return;
+        }
+        AddPlacement(out, p);
+    }
+}
+
+void ScrollController::Fingerprint(std::vector<float>& out) const {
+    out.clear();
+    out.insert(out.end(), {static_cast<float>(index), isCentering ? 1.f : 0.f, dragging ? 1.f : 0.f, pos, speed,
+                           static_cast<float>(childs.size())});
+    AddChain(out, parentContent);
+    if (center) AddChain(out, center);
+    for (GameObject* child : childs) {
+        AddPlacement(out, child);
+        if (auto* group = child->GetComponent<CanvasGroup>()) out.push_back(group->alpha);
+    }
+}
+
 void ScrollController::Update() {
     if (blockImage) blockImage->SetActive(childs.size() > 2);
     if (childs.empty()) return;
+    if (atRest_) {
+        Fingerprint(framePrint_);
+        if (framePrint_ == restPrint_) return;
+    } else {
+        Fingerprint(framePrint_);
+    }
     Relayout(parentContent, center);
     if (!isCentering) ClosestChild();
     CalculateScale();
     SetActualPos();
     if (!dragging) LerpToBttn();
+    Fingerprint(restPrint_);
+    atRest_ = restPrint_ == framePrint_;
 }
