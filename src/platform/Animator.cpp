@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/Scene.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -131,7 +132,7 @@ void Animator::Play(const std::string& state, float normalizedTime) {
         return;
     }
     float len = s->clip ? s->clip->length : 0.f;
-    asleep_ = false;
+    Wake();
     Enter(state, normalizedTime * len);
     Apply();
 }
@@ -223,7 +224,7 @@ void Animator::Step(float dt) {
     if (asleep_ && states.data() == statesData_ && states.size() == statesCount_ &&
         transitions.data() == transitionsData_ && transitions.size() == transitionsCount_)
         return;
-    asleep_ = false;
+    Wake();
     if (!entered_ && !defaultState.empty()) Enter(defaultState, 0);
     const bool wasFinished = finished_;
 
@@ -272,7 +273,17 @@ void Animator::Step(float dt) {
     Apply();
     // Finished before this step and nothing moved it on: every later step would apply the same
     // values again, until a trigger, a changed parameter, Play or being shown again.
-    if (wasFinished && finished_ && !moved && entered_) asleep_ = true;
+    if (wasFinished && finished_ && !moved && entered_) Sleep();
+}
+
+void Animator::Sleep() {
+    asleep_ = true;
+    if (gameObject && gameObject->scene()) gameObject->scene()->Unlist(this);
+}
+
+void Animator::WakeUp() {
+    asleep_ = false;
+    if (gameObject && gameObject->scene()) gameObject->scene()->Relist(this);
 }
 
 GameObject* Animator::Target(const std::string& path) {

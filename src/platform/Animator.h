@@ -87,7 +87,7 @@ public:
     // finished state.
     void SetTrigger(const std::string& name) {
         if (!IsTriggerSet(name)) triggers_.push_back(name);
-        asleep_ = false;
+        Wake();
     }
     void ResetTrigger(const std::string& name) { std::erase(triggers_, name); }
     bool IsTriggerSet(const std::string& name) const {
@@ -102,11 +102,11 @@ public:
     int FloatId(const std::string& name);
     void SetBool(int id, bool v) {
         auto& slot = bools_[static_cast<size_t>(id)];
-        if (slot.value != v) slot.value = v, asleep_ = false;
+        if (slot.value != v) slot.value = v, Wake();
     }
     void SetFloat(int id, float v) {
         auto& slot = floats_[static_cast<size_t>(id)];
-        if (!(slot.value == v)) slot.value = v, asleep_ = false;
+        if (!(slot.value == v)) slot.value = v, Wake();
     }
     // True while in a finished state with nothing that could move it on (stepping does nothing).
     bool asleep() const { return asleep_; }
@@ -121,7 +121,7 @@ public:
 
     void Start() override;
     void Update() override;
-    void OnEnable() override { asleep_ = false; }  // applies its clip once more when shown again
+    void OnEnable() override { Wake(); }  // applies its clip once more when shown again
     int ExecutionOrder() const override { return 1000; }  // after game logic, like an animation pass
 
 private:
@@ -139,6 +139,12 @@ private:
         if (transitions.data() != transitionsData_ || transitions.size() != transitionsCount_) RebuildTransitionIndex();
     }
     void RebuildTransitionIndex();
+    // A sleeping animator is out of the scene's update list; these put it out and back.
+    void Sleep();
+    void Wake() {
+        if (asleep_) WakeUp();
+    }
+    void WakeUp();
     void ConsumeTriggers(const AnimTransition& t);
     void Enter(const std::string& state, float time);
     void Apply();

@@ -130,7 +130,12 @@ void Scene::UnlistAt(std::vector<Component*>& list, long& at, Component* c) {
     if (pos <= at) --at;
 }
 
-// Back into the lists it left while its object was inactive.
+void Scene::Unlist(Component* c) {
+    if (c->listedUpdate_) c->listedUpdate_ = false, UnlistAt(updaters_, updateAt_, c);
+    if (c->listedFixed_) c->listedFixed_ = false, UnlistAt(fixedUpdaters_, fixedAt_, c);
+}
+
+// Back into the lists it left while its object was inactive or it slept.
 void Scene::Relist(Component* c) {
     if (c->hasUpdate_ && !c->listedUpdate_) {
         c->listedUpdate_ = true;

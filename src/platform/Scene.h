@@ -63,6 +63,10 @@ public:
     void WakeTree(GameObject* g);
     void OnActiveChanged(GameObject* g, bool active);
     void QueueDestroy(GameObject* g);
+    // A component with nothing to do until something wakes it leaves the update lists, and
+    // comes back (in order, met this frame if the walk has not passed it yet).
+    void Unlist(Component* c);
+    void Relist(Component* c);
     std::unique_ptr<GameObject> DetachRoot(GameObject* g);
     GameObject* AdoptRoot(std::unique_ptr<GameObject> g);
     int RootIndex(const GameObject* g) const;
@@ -99,7 +103,6 @@ private:
     std::vector<Component*> fixedUpdaters_;
     long updateAt_ = -1;
     long fixedAt_ = -1;
-    void Relist(Component* c);
     static void ListAt(std::vector<Component*>& list, long& at, Component* c);
     static void UnlistAt(std::vector<Component*>& list, long& at, Component* c);
     std::vector<Component*> scratch_;

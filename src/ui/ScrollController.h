@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/Controller.h"
@@ -46,7 +47,7 @@ private:
     // What a frame of the wheel reads and writes: its own fields, the elements from the canvas
     // down to the list and the marker, and each button's placement. When a frame left it as it
     // found it and it is still the same, the next frame would only repeat the same sums.
-    void Fingerprint(std::vector<float>& out) const;
-    std::vector<float> restPrint_, framePrint_;
+    uint64_t Fingerprint() const;
+    uint64_t restPrint_ = 0;
     bool atRest_ = false;
 };

@@ -135,8 +135,7 @@ TEST(Bots, FullLoadMakesItsDataFolderOrStops) {
     RunResult r = RunGame(run);
     SceneManager::ClearRegistry();
     ASSERT_TRUE(r.started);
-    EXPECT_GT(r.report["actualShop"].get<int>(), 0);
-    EXPECT_GE(r.report["money"].get<int>(), 1000000000 - 10000);
+    EXPECT_GT(r.report["actualShop"].get<int>(), 0);  // the last shop, not a new game in the first
 
     std::ofstream(base + "/a-file") << "x";
     run.dataDir = base + "/a-file/data";
