@@ -24,6 +24,7 @@ void Application::Quit() {
     if (host_) host_->Quit();
 }
 
+#ifndef __EMSCRIPTEN__  // the browser build opens links through the page
 void DesktopApplicationHost::OpenURL(const std::string& url) {
     // Passed as a single argument: the address never reaches a shell.
     pid_t pid;
@@ -36,3 +37,4 @@ void DesktopApplicationHost::OpenURL(const std::string& url) {
     int status;
     waitpid(pid, &status, WNOHANG);
 }
+#endif
