@@ -47,6 +47,8 @@ struct WebGame {
     double last = 0;
     bool hidden = false;
     bool drawn = false;
+    double frameMs = 0;  // main-thread time in frames since the last read (benchmark)
+    long frames = 0;
 };
 WebGame* g_game = nullptr;  // lives as long as the page
 
@@ -73,7 +75,10 @@ void Frame(void*) {
     float dt = static_cast<float>((now - g.last) / 1000.0);
     g.last = now;
     g.runtime->Frame(dt);
-    g.backend->SetFrameTime(static_cast<float>((emscripten_get_now() - now) / 1000.0));
+    double spent = emscripten_get_now() - now;
+    g.backend->SetFrameTime(static_cast<float>(spent / 1000.0));
+    g.frameMs += spent;
+    ++g.frames;
     if (!g.drawn) {
         g.drawn = true;
         shopfront_js_first_frame();
@@ -115,6 +120,15 @@ EMSCRIPTEN_KEEPALIVE const char* shopfront_text_of(const char* path) {
     static std::string text;
     text = SceneProbe::TextOf(path);
     return text.c_str();
+}
+
+// Mean main-thread milliseconds per frame since the last call (0 frames: -1).
+EMSCRIPTEN_KEEPALIVE double shopfront_frame_ms() {
+    if (!g_game || g_game->frames == 0) return -1;
+    double mean = g_game->frameMs / g_game->frames;
+    g_game->frameMs = 0;
+    g_game->frames = 0;
+    return mean;
 }
 
 EMSCRIPTEN_KEEPALIVE int shopfront_shown(const char* path) { return SceneProbe::Shown(path) ? 1 : 0; }

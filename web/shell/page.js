@@ -137,6 +137,7 @@
     shopfront.textOf = function (path) { return M.ccall('shopfront_text_of', 'string', ['string'], [path]); };
     shopfront.shown = function (path) { return !!M.ccall('shopfront_shown', 'number', ['string'], [path]); };
     shopfront.buttons = function () { return M.ccall('shopfront_buttons', 'string', [], []).split('\n').filter(Boolean); };
+    shopfront.frameMs = function () { return M._shopfront_frame_ms(); };
     shopfront.readFile = function (path) {
       try { return M.FS.readFile(path, {encoding: 'utf8'}); } catch (e) { return null; }
     };

@@ -8,111 +8,21 @@
 //   - hiding the page, then killing the browser, loses nothing that was on screen;
 //   - Back (the page history) closes an open window and stays in the game;
 //   - a second tab waits, writes nothing, and takes over the first one's shop when it closes.
-import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-import puppeteer from 'puppeteer-core';
+import {drag, launch, openGame, playScript, pointOf, ready, root, serve, shown, sleep, tap, text, waitFor} from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '..', '..');
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const out = path.resolve(process.argv[3] || path.join(root, 'build-web/test-out'));
 fs.mkdirSync(out, {recursive: true});
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'shopfront-chromium-'));
-const PHONE = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
-const UA = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36';
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
+const shot = (page, name) => page.screenshot({path: path.join(out, name + '.png')});
 let passed = 0, failed = 0;
 function check(name, ok, detail = '') {
   if (ok) passed++; else failed++;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ' (' + detail + ')' : ''}`);
   return ok;
-}
-
-function serve() {
-  return new Promise((resolve, reject) => {
-    const p = spawn('python3', [path.join(root, 'web/serve.py'), site, '0', '-q'], {stdio: ['ignore', 'pipe', 'inherit']});
-    p.stdout.on('data', (d) => {
-      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(String(d));
-      if (m) resolve({proc: p, url: m[0]});
-    });
-    p.on('exit', (c) => reject(new Error('server stopped: ' + c)));
-  });
-}
-
-async function launch() {
-  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--no-first-run', '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    '--autoplay-policy=user-gesture-required', '--disable-renderer-backgrounding',
-    '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-    userDataDir: profile, args, protocolTimeout: 120000});
-}
-
-async function openGame(browser, url) {
-  const page = await browser.newPage();
-  await page.emulate({viewport: PHONE, userAgent: UA});
-  page.on('console', (m) => { if (/error|fail/i.test(m.text())) console.log('  [page] ' + m.text()); });
-  page.on('pageerror', (e) => console.log('  [page error] ' + e.message));
-  await page.goto(url, {waitUntil: 'load'});
-  return page;
-}
-
-async function waitFor(page, fn, arg, ms = 30000) {
-  await page.waitForFunction(fn, {timeout: ms, polling: 100}, arg);
-}
-
-// The game scene is up (after the game's own loading screen): the wallet is on screen.
-const ready = (page) => waitFor(page, () => window.shopfront && window.shopfront.firstFrameMs && window.shopfront.pointOf &&
-  window.shopfront.pointOf('Canvas/TopBar/MoneyLabel') && window.shopfront.textOf('Canvas/TopBar/MoneyLabel'), null, 60000);
-const shot = (page, name) => page.screenshot({path: path.join(out, name + '.png')});
-const text = (page, p) => page.evaluate((q) => window.shopfront.textOf(q), p);
-const shown = (page, p) => page.evaluate((q) => window.shopfront.shown(q), p);
-
-async function pointOf(page, p, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const pt = await page.evaluate((q) => window.shopfront.pointOf(q), p);
-    if (pt) return pt;
-    if (Date.now() > end) throw new Error('not on screen: ' + p);
-    await sleep(100);
-  }
-}
-
-async function tap(page, p) {
-  const pt = await pointOf(page, p);
-  await page.touchscreen.tap(pt.x, pt.y);
-  await sleep(350);
-}
-
-async function drag(page, from, to) {
-  const a = await pointOf(page, from), b = await pointOf(page, to);
-  await page.touchscreen.touchStart(a.x, a.y);
-  await sleep(120);
-  for (let i = 1; i <= 12; i++) {
-    await page.touchscreen.touchMove(a.x + (b.x - a.x) * i / 12, a.y + (b.y - a.y) * i / 12);
-    await sleep(30);
-  }
-  await sleep(120);
-  await page.touchscreen.touchEnd();
-  await sleep(350);
-}
-
-// The same player's script as the headless tutorial test (tests/scenarios/tutorial.sim).
-async function playScript(page, file, maxWaitS) {
-  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
-    const [verb, ...a] = line.trim().split(/\s+/);
-    if (!verb || verb.startsWith('#')) continue;
-    if (verb === 'tap') await tap(page, a[0]);
-    else if (verb === 'drag') await drag(page, a[0], a[1]);
-    else if (verb === 'wait') await sleep(Math.min(Number(a[0]), maxWaitS) * 1000);
-    else if (verb === 'frames') await sleep(Number(a[0]) * 1000 / 60);
-    else throw new Error('script verb not played here: ' + verb);
-  }
 }
 
 // The wallet on screen and the save files (the floor and everything else the game keeps).
@@ -140,16 +50,36 @@ async function hide(page) {
   await page.evaluate(() => window.shopfront.saved());
 }
 
+// Everything kept before is kept after: the same files, and in each JSON file every value that
+// was there (a later launch may add defaults it had not written yet, e.g. the volumes).
+function kept(x, y) {
+  if (x && typeof x === 'object' && !Array.isArray(x))
+    return y && typeof y === 'object' && Object.keys(x).every((k) => kept(x[k], y[k]));
+  return JSON.stringify(x) === JSON.stringify(y);
+}
 function sameFiles(a, b) {
   const ka = Object.keys(a.files).sort(), kb = Object.keys(b.files).sort();
   if (JSON.stringify(ka) !== JSON.stringify(kb)) return 'files ' + ka + ' vs ' + kb;
-  for (const k of ka) if (a.files[k] !== b.files[k]) return k + ' differs';
+  for (const k of ka) {
+    if (a.files[k] === b.files[k]) continue;
+    let ja, jb;
+    try {
+      ja = JSON.parse(a.files[k].replace(/^\uFEFF/, ''));
+      jb = JSON.parse(b.files[k].replace(/^\uFEFF/, ''));
+    } catch (e) {
+      return k + ' differs';
+    }
+    if (!kept(ja, jb)) {
+      const key = Object.keys(ja).find((q) => !kept(ja[q], jb[q]));
+      return `${k}: ${key} ${JSON.stringify(ja[key])} -> ${JSON.stringify(jb[key])}`;
+    }
+  }
   return '';
 }
 
-const {proc: server, url: base} = await serve();
+const {proc: server, url: base} = await serve(site);
 const url = base + 'index.html?test=1';
-let browser = await launch();
+let browser = await launch(profile);
 try {
   // First run: the tutorial by touch.
   let page = await openGame(browser, url);
@@ -229,7 +159,7 @@ try {
   const shownBefore = await snapshot(page2);
   browser.process().kill('SIGKILL');
   await sleep(500);
-  browser = await launch();
+  browser = await launch(profile);
   page = await openGame(browser, url);
   await ready(page);
   await sleep(300);
