@@ -36,7 +36,16 @@ target_link_options(shopfront-web PRIVATE ${WEB_FLAGS}
   "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\"]"
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
   "--js-library=${CMAKE_SOURCE_DIR}/web/library_shopfront.js"
-  "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
-# The assets are packed at link time: a changed asset or page call relinks.
+  "--preload-file=${CMAKE_BINARY_DIR}/assets@/assets")
+# The assets are packed at link time, from a copy with smaller fonts (web/stage-assets.sh): a
+# changed asset or page call relinks.
 file(GLOB_RECURSE WEB_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-set_property(TARGET shopfront-web PROPERTY LINK_DEPENDS "${WEB_ASSET_FILES};${CMAKE_SOURCE_DIR}/web/library_shopfront.js")
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets.stamp
+  COMMAND ${CMAKE_SOURCE_DIR}/web/stage-assets.sh ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets.stamp
+  DEPENDS ${WEB_ASSET_FILES} ${CMAKE_SOURCE_DIR}/web/stage-assets.sh
+  COMMENT "Packing the assets for the web")
+add_custom_target(shopfront-web-assets DEPENDS ${CMAKE_BINARY_DIR}/assets.stamp)
+add_dependencies(shopfront-web shopfront-web-assets)
+set_property(TARGET shopfront-web PROPERTY LINK_DEPENDS
+  "${CMAKE_BINARY_DIR}/assets.stamp;${CMAKE_SOURCE_DIR}/web/library_shopfront.js")
