@@ -23,6 +23,7 @@
 #include "economy/SaleController.h"
 #include "ui/MusicController.h"
 #include "floor/EditSetProducts.h"
+#include "platform/FloatText.h"
 
 namespace {
 // Two points count as the same place when closer than this.
@@ -30,11 +31,7 @@ constexpr float kCoincide = 0.00001f;
 
 bool Coincide(Vector3 a, Vector3 b) { return Vector3::Distance(a, b) < kCoincide; }
 
-std::string FloatText(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
+std::string FloatText(float v) { return ShortestFloatText(v); }
 
 SpriteRef IconOf(Items* item) {
     return item ? item->Icon : nullptr;
@@ -463,8 +460,13 @@ void AI::SetAnimation() {
         y = 0;
     }
     if (animator) {
-        animator->SetFloat("x", x);
-        animator->SetFloat("y", y);
+        if (animatorSlotsFor != animator) {
+            animatorSlotsFor = animator;
+            animatorX = animator->FloatId("x");
+            animatorY = animator->FloatId("y");
+        }
+        animator->SetFloat(animatorX, x);
+        animator->SetFloat(animatorY, y);
     }
 }
 
@@ -513,16 +515,15 @@ void AI::SetRandomSkin() {
     if (!spawner) return;
     AiHead head = spawner->getHead(true);
     AiBody body = spawner->getBody(true);
-    for (size_t i = 0; i < frontHead.size(); ++i) {
-        if (frontHead[i]) frontHead[i]->sprite = head.headFront;
-        if (i < backHead.size() && backHead[i]) backHead[i]->sprite = head.headBack;
-    }
-    for (size_t i = 0; i < bodyFront.size(); ++i) {
-        if (bodyFront[i]) bodyFront[i]->sprite = body.bodyFront;
-        if (i < bodyBack.size() && bodyBack[i]) bodyBack[i]->sprite = body.bodyBack;
-    }
-    for (size_t i = 0; i < legs.size(); ++i) {
-        if (legs[i]) legs[i]->sprite = body.leg;
-        if (i < arms.size() && arms[i]) arms[i]->sprite = body.arm;
-    }
+    // Each list is dressed on its own: the figure has two arm renderers to one leg renderer.
+    auto dress = [](std::vector<SpriteRenderer*>& parts, SpriteRef sprite) {
+        for (SpriteRenderer* r : parts)
+            if (r) r->sprite = sprite;
+    };
+    dress(frontHead, head.headFront);
+    dress(backHead, head.headBack);
+    dress(bodyFront, body.bodyFront);
+    dress(bodyBack, body.bodyBack);
+    dress(legs, body.leg);
+    dress(arms, body.arm);
 }

@@ -3,22 +3,29 @@
 // empty-table badge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../ui/PhoneGame.h"
 #include "content/Items.h"
 #include "content/Table.h"
 #include "economy/MoneyController.h"
+#include "floor/ChangeProduct.h"
 #include "floor/CreateGrid.h"
 #include "floor/EditGrid.h"
 #include "floor/EditSetProducts.h"
+#include "floor/ItemButton.h"
 #include "floor/TableComponnent.h"
+#include "platform/Application.h"
 #include "platform/Camera.h"
+#include "platform/SceneManager.h"
 #include "platform/Screen.h"
 #include "platform/UI.h"
 #include "progression/CreateTablesUI.h"
 #include "progression/DecorationButton.h"
 #include "services/AdCard.h"
+#include "ui/ScrollController.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -166,6 +173,58 @@ TEST(PlayerInterface, BackInEveryState) {
     EXPECT_FALSE(EditGrid::instance->FocusMode);
     EXPECT_EQ(ui->actualState, UIState::none);
     EXPECT_FALSE(prompt->activeSelf());
+
+    // The loading screen takes no Back: the game comes up as it would have.
+    SceneManager::LoadNow(0);
+    game.Frames(5);
+    game.Key(KeyCode::Escape);
+    for (int i = 0; i < 20 && SceneManager::active()->buildIndex() != 1; ++i) game.Frames(60);
+    EXPECT_EQ(SceneManager::active()->buildIndex(), 1);
+    EXPECT_FALSE(Application::quitRequested());
+}
+
+// What opens over a window closes first: the research window over the shop, the question
+// before a product change over the stocking panel.
+TEST(PlayerInterface, BackClosesWhatOpensOverAWindowFirst) {
+    PhoneGame game("back-overlays", 540, 960);
+    ASSERT_TRUE(game.started);
+    UIController* ui = UIController::instance;
+    ui->ShowShopUI();
+    game.Frames(30);
+    game.Find("Canvas/Menu/ResearchButton")->GetComponent<Button>()->onClick.Invoke();
+    game.Frames(30);
+    GameObject* research = game.Find("Canvas/Windows/Research/Panel");
+    ASSERT_TRUE(research->activeSelf());
+    game.Key(KeyCode::Escape);
+    game.Frames(30);
+    EXPECT_FALSE(research->activeSelf());
+    EXPECT_EQ(ui->actualState, UIState::Shop);
+    EXPECT_TRUE(game.Find("Canvas/Windows/Shop/Panel")->activeSelf());
+    ui->HideShopUI();
+    game.Frames(30);
+
+    Table* kind = FirstKind();
+    std::vector<Items*> products;
+    for (const ItemLock& lock : CreateTablesUI::instance->items)
+        if (lock.item && lock.item->table == kind) {
+            CreateTablesUI::instance->UnlockItem(lock.item);
+            products.push_back(lock.item);
+        }
+    ASSERT_GE(products.size(), 2u);
+    CreateGrid::instance->LoadTable({1, 1, 0}, kind, products[0], 3, false, false);
+    EditGrid::instance->SelectCell(1, 1, false);
+    EditSetProducts::instance->SetProducts(TableAt(1, 1));
+    ui->ShowEdit();
+    game.Frames(30);
+    ChangeProduct::instance->SetChange(products[0], products[1]);
+    game.Frames(30);
+    ASSERT_TRUE(ChangeProduct::instance->pending());
+    game.Key(KeyCode::Escape);
+    game.Frames(30);
+    EXPECT_FALSE(ChangeProduct::instance->pending());
+    EXPECT_EQ(TableAt(1, 1)->item, products[0]);
+    EXPECT_EQ(TableAt(1, 1)->actualProducts, 3);
+    EXPECT_EQ(ui->actualState, UIState::Edit);
 }
 
 TEST(PlayerInterface, TheDecorationRowsChestLinkOpensTheChestsPage) {
@@ -214,4 +273,64 @@ TEST(PlayerInterface, AnEmptyTableWearsABadge) {
     EXPECT_EQ(UIController::instance->actualState, UIState::Edit);
     EXPECT_EQ(EditGrid::instance->x, 1);
     EXPECT_EQ(EditGrid::instance->y, 1);
+}
+
+// The carousel shows its neighbours inside its view on every phone, and a tap where a neighbour
+// shows glides it to the middle; a tap on the centred card chooses it.
+TEST(PlayerInterface, CarouselNeighboursShowAndATapCentresThem) {
+    struct Phone {
+        int w, h;
+    };
+    for (Phone p : {Phone{540, 960}, Phone{720, 1280}, Phone{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h));
+        PhoneGame game("carousel-" + std::to_string(p.w), p.w, p.h);
+        ASSERT_TRUE(game.started);
+        CreateTablesUI* catalogue = CreateTablesUI::instance;
+        Table* kind = FirstKind();
+        std::vector<Items*> products;
+        for (const ItemLock& lock : catalogue->items)
+            if (lock.item && lock.item->table == kind) {
+                catalogue->UnlockItem(lock.item);
+                products.push_back(lock.item);
+            }
+        ASSERT_GE(products.size(), 4u);
+        CreateGrid::instance->LoadTable({1, 1, 0}, kind, products[0], 2, false, false);
+        EditGrid::instance->SelectCell(1, 1, false);
+        EditSetProducts* panel = EditSetProducts::instance;
+        panel->SetProducts(TableAt(1, 1));
+        UIController::instance->ShowEdit();
+        game.Frames(60);
+        ScrollController* wheel = panel->scrollScript;
+        ASSERT_GE(wheel->childs.size(), 3u);
+        RectTransform* view = game.Find("Canvas/Windows/Edit/Panel/TablePage/Products")->GetComponent<RectTransform>();
+        auto inView = [&](GameObject* g) {
+            Vector2 c[4], m;
+            view->GetScreenCorners(c);
+            if (!HeadlessBackend::ScreenPointOf(g, m)) return false;
+            return m.x > std::min(c[0].x, c[2].x) && m.x < std::max(c[0].x, c[2].x) && m.y > std::min(c[0].y, c[2].y) &&
+                   m.y < std::max(c[0].y, c[2].y);
+        };
+        auto tapAt = [&](GameObject* g) {
+            Vector2 m;
+            ASSERT_TRUE(HeadlessBackend::ScreenPointOf(g, m));
+            game.backend->Tap(m);
+            game.Frames(120);
+        };
+        // Below the first card, its neighbour; a tap there brings it to the middle.
+        GameObject* second = wheel->childs[1];
+        EXPECT_TRUE(inView(second));
+        tapAt(second);
+        EXPECT_EQ(wheel->index, 1);
+        EXPECT_FALSE(second->GetComponent<ItemButton>()->center);
+        // Now a neighbour on each side.
+        EXPECT_TRUE(inView(wheel->childs[0]));
+        EXPECT_TRUE(inView(wheel->childs[2]));
+        tapAt(wheel->childs[0]);
+        EXPECT_EQ(wheel->index, 0);
+        tapAt(wheel->childs[2 - 1]);
+        EXPECT_EQ(wheel->index, 1);
+        // The centred card asks before changing the table's product.
+        tapAt(second);
+        EXPECT_TRUE(ChangeProduct::instance->pending());
+    }
 }
