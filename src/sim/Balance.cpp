@@ -17,6 +17,7 @@
 #include "floor/Grid.h"
 #include "floor/TableComponnent.h"
 #include "platform/Analytics.h"
+#include "persistence/SaveController.h"
 #include "platform/PlayerPrefs.h"
 #include "progression/AchievementsController.h"
 #include "progression/CreateDecorUI.h"
@@ -52,6 +53,14 @@ bool CanEarnAgain(int64_t money, const EarnOptions& o) {
 }
 
 namespace {
+// A scene that has finished loading the saved game (or runs the first-launch tutorial). While a
+// scene loads, its controllers still hold the content's start values (the start money, an
+// empty floor), which are no state of the game.
+bool SceneReady() {
+    if (SaveController::instance && SaveController::instance->canSave) return true;
+    return TutorialController::instance && TutorialController::instance->isTutorial;
+}
+
 bool TutorialOver() {
     return PlayerPrefs::GetInt("tutorial", 0) == 1 &&
            (!TutorialController::instance || !TutorialController::instance->isTutorial);
@@ -74,10 +83,13 @@ void BalanceRecorder::Note(const std::string& milestone, double seconds) {
 
 void BalanceRecorder::Frame(double seconds) {
     auto* wallet = MoneyController::instance;
-    if (wallet) {
+    const bool ready = SceneReady();
+    if (wallet && ready) {
         int64_t m = wallet->money;
         if (lastMoney_ >= 0 && m > lastMoney_) earnedTotal_ += m - lastMoney_;
         lastMoney_ = m;
+    } else {
+        lastMoney_ = -1;  // the loaded wallet is the next figure, not a gain
     }
     const auto& stats = CustomerStats::run();
     if (stats.purchases > 0) Note("first sale", seconds);
@@ -105,6 +117,7 @@ void BalanceRecorder::Frame(double seconds) {
             else if (e == "Tutorial Completed") Note("tutorial completed", seconds);
         }
     }
+    if (!ready) return;
     WatchRewards(seconds);
     WatchPurchases(seconds);
     WatchChain(seconds);
