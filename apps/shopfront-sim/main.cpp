@@ -1,4 +1,5 @@
 // Headless runs of the real game scene: scripted players, bots, reports and the balance report.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "services/LoopReport.h"
 #include "economy/MoneyController.h"
 #include "floor/CreateGrid.h"
+#include "platform/AssetReader.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -34,6 +36,9 @@
 #include "platform/headless/ScriptPlayer.h"
 #include "scene/Scenes.h"
 #include "ui/UIController.h"
+
+// Counted by bench/alloc/CountingAllocator.cpp (linked in).
+extern std::atomic<long> g_allocations;
 
 namespace {
 void Usage() {
@@ -43,6 +48,8 @@ void Usage() {
         "       shopfront-sim --balance OUT_DIR [--seeds A..B] [--jobs N] [--minutes M] [--casual-hours H] [--bot NAME]\n"
         "       shopfront-sim --soak [--hours H] [--seeds A..B] [--reload-every K] [--jobs N] [--keep DIR]\n"
         "  --data-dir DIR  saves and log (default: a fresh temporary folder)\n"
+        "  --assets DIR    the game's assets folder (default: $SHOPFRONT_ASSETS, else assets/ beside\n"
+        "                  the program, else ../share/shopfront/assets)\n"
         "  --seed N        random seed (default 1)\n"
         "  --minutes M     game minutes to simulate after the script (default 0; 120 for --balance)\n"
         "  --report FILE   write a JSON summary at the end\n"
@@ -52,9 +59,10 @@ void Usage() {
         "  --balance DIR   run every bot (or the one given) on every seed and write balance.json, charts and\n"
         "                  summary.md, with each seed in detail under DIR/seed-N/\n"
         "  --casual-hours H  for --balance: the casual bot plays on this long for the later shops (default 16)\n"
-        "  --buttons       print the paths of the buttons on screen at the end\n"
+        "  --buttons       print the scene paths of the buttons on screen at the end (for scripts)\n"
         "  --full-load     the largest shop, tutorial done, a deep wallet (pair with --bot optimiser)\n"
         "  --warmup M      game minutes before the speed is measured (reported as measuredSpeedup)\n"
+        "  --hands-off     the bot stops acting after the warm-up (allocations per frame of the game alone)\n"
         "  --fps N         frames per game second, 7 to 240 (default 60); physics keeps 0.02 s steps\n"
         "  --check         exit 3 when the run logged errors, sold nothing, or the bot got stuck\n"
         "  --session-check exit 3 unless the run sold, opened a chest, collected an achievement and\n"
@@ -85,6 +93,7 @@ int main(int argc, char** argv) {
     bool verbose = false, check = false, sessionCheck = false, soak = false, seedsGiven = false;
     double casualHours = 16;
     SoakSettings soakSettings;
+    if (!Assets::ApplyOption(argc, argv)) return 2;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> const char* {
@@ -95,6 +104,7 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--data-dir") run.dataDir = next("--data-dir");
+        else if (a == "--assets") next("--assets");  // taken above
         else if (a == "--report") run.reportPath = next("--report");
         else if (a == "--script") run.scriptPath = next("--script");
         else if (a == "--balance") balanceDir = next("--balance");
@@ -112,6 +122,7 @@ int main(int argc, char** argv) {
         else if (a == "--check") check = true;
         else if (a == "--session-check") sessionCheck = true;
         else if (a == "--full-load") run.fullLoad = true;
+        else if (a == "--hands-off") run.handsOff = true;
         else if (a == "--warmup") {
             if (!ParseNumber(next("--warmup"), run.warmupMinutes) || run.warmupMinutes < 0 || run.warmupMinutes > 1e5) { std::fprintf(stderr, "bad --warmup\n"); return 2; }
         }
@@ -174,6 +185,7 @@ int main(int argc, char** argv) {
         if (!errors.empty()) return 2;
     }
 
+    run.allocations = [] { return g_allocations.load(std::memory_order_relaxed); };
     RunResult r = RunGame(run);
     if (!r.started) { std::fprintf(stderr, "the game did not start\n"); return 1; }
     std::printf("simulated %.1f game s in %.3f wall s (%lld frames), %d warnings, %d errors\n",
@@ -185,6 +197,12 @@ int main(int argc, char** argv) {
                     r.report["measuredGameSeconds"].get<double>(), r.report["measuredWallSeconds"].get<double>(),
                     r.report["measuredSpeedup"].get<double>(), r.report["measuredCpuSpeedup"].get<double>(),
                     r.report.value("tablesOnFloor", 0), run.framesPerSecond);
+    if (r.report.contains("measuredAllocationsPerFrame"))
+        std::printf("measured after warm-up: %lld frames, %.3f heap allocations a frame (%lld in all), %.1f customers shown\n",
+                    static_cast<long long>(r.report["measuredFrames"].get<long long>()),
+                    r.report["measuredAllocationsPerFrame"].get<double>(),
+                    static_cast<long long>(r.report["measuredAllocations"].get<long long>()),
+                    r.report.value("measuredCustomersShown", 0.0));
     if (r.report.contains("bot"))
         std::printf("bot %s: %lld purchases, money %d, %zu problem(s)\n", run.bot.c_str(),
                     static_cast<long long>(r.report.value("purchases", 0LL)), r.report.value("money", 0),

@@ -306,7 +306,10 @@ void BuildBitcoinOffer(Scene& scene, BitcoinController* btc) {
     }
     Button* watch = AddButton(card, "WatchButton", {0.5f, 1}, {0, -560}, {640, 140}, "ui_button", "",
                               [] { if (BitcoinController::instance) BitcoinController::instance->WatchAd(); });
-    btc->watchButtonText = Build::AddText(Build::Stretch(watch->gameObject, "Label", 16, 6, 16, 6), "", 48, Color::white());
+    // The words start right of the ad icon, never under it.
+    btc->watchButtonText = Build::AddText(Build::Stretch(watch->gameObject, "Label", 120, 6, 24, 6), "", 48, Color::white());
+    btc->watchButtonText->autoSize = true;
+    btc->watchButtonText->minSize = 36;
     GameObject* icon = Build::Rect(watch->gameObject, "Icon", {0, 0.5f}, {70, 0}, {80, 80});
     Build::AddImage(icon, "icon_ad")->raycastTarget = false;
 
@@ -407,7 +410,7 @@ void BuildTutorial(Scene& scene, GameObject* controllers) {
          {true, {0.5f, 0.5f}, {316, 160}, 0}},
         // Above the table the camera centres, pointing down at the carousel's middle product.
         {&tut->ForthTutorial, "ForthTutorial", "Choose what the table will sell: tap a product.", {0.5f, 0.5f}, {0, 420},
-         nullptr, {true, {0.5f, 0}, {365, 520}, 180}},
+         nullptr, {true, {0.5f, 0}, {235, 500}, 180}},
         {&tut->FifthTutorial, "FifthTutorial", "Now fill the table with stock.", {0.5f, 0.5f}, {0, 420}, nullptr,
          {true, {0.5f, 0}, {-425, 268}, 180}},
         // Below the move button at the right edge, pointing up at it.

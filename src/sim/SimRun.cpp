@@ -9,6 +9,7 @@
 
 #include "customers/CustomerStats.h"
 #include "customers/CustomersReport.h"
+#include "customers/ObjectPooler.h"
 #include "economy/MoneyController.h"
 #include "economy/SaleController.h"
 #include "floor/CreateGrid.h"
@@ -56,6 +57,42 @@ double ThreadCpuSeconds() {
 
 }  // namespace
 
+nlohmann::ordered_json GameReport(const Runtime& runtime, double wallSeconds) {
+    nlohmann::ordered_json r;
+    r["seed"] = runtime.seed();
+    r["gameSeconds"] = runtime.gameSeconds();
+    r["wallSeconds"] = wallSeconds;
+    r["frames"] = runtime.frames();
+    r["speedup"] = wallSeconds > 0 ? runtime.gameSeconds() / wallSeconds : 0.0;
+    r["warnings"] = Debug::WarningCount();
+    r["errors"] = Debug::ErrorCount();
+    r["dataDir"] = runtime.options().dataDir;
+    AddCustomersReport(r);
+    AddLoopReport(r);
+    // The state of the floor and the wallet at this moment.
+    r["money"] = MoneyController::instance ? MoneyController::instance->money : 0;
+    r["bitcoin"] = MoneyController::instance ? MoneyController::instance->bitcoin : 0;
+    r["tablesOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetTablesCount() : 0;
+    r["decorationsOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetDecorationsCount() : 0;
+    r["windowState"] = UIController::instance ? UIStateName(UIController::instance->actualState) : "none";
+    if (auto* u = UnlockShopController::instance; u && u->nextShop) {
+        r["nextShopPrice"] = u->nextShop->price;
+        r["nextShopSales"] = u->nextShop->sellProducts;
+    }
+    return r;
+}
+
+bool WriteReport(const std::string& path, const nlohmann::ordered_json& report) {
+    std::ofstream f(path);
+    f << report.dump(2) << "\n";
+    f.close();
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 std::string FreshDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "shopfront-sim-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return "";
@@ -67,11 +104,21 @@ RunResult RunGame(const RunSettings& run) {
     ResetRunState();
     RegisterGameScenes();
     if (run.fullLoad) {
+        // The prefs go into the data folder before the game makes it: a folder that is not there
+        // yet is made here, or the run stops instead of playing a new game in the first shop.
+        if (!FileIO::MakeDirs(run.dataDir)) {
+            std::fprintf(stderr, "cannot make the data folder %s for --full-load\n", run.dataDir.c_str());
+            return out;
+        }
         PrefsStore prefs(FileIO::Join(run.dataDir, "prefs.json"));
         prefs.SetInt("tutorial", 1);
         prefs.SetInt("version", 1);
         prefs.SetInt("Money", 1000000000);
         prefs.SetInt("actualShop", 1000);  // clamped to the last shop
+        if (!prefs.Flush()) {
+            std::fprintf(stderr, "cannot write the full-load preferences into %s\n", run.dataDir.c_str());
+            return out;
+        }
     }
     HeadlessBackend backend;
     backend.useTouch = run.touch;
@@ -99,15 +146,25 @@ RunResult RunGame(const RunSettings& run) {
     bool measuring = false;
     auto measureWall = wallStart;
     double measureGame = 0, measureCpu = 0;
+    long measureAllocs = 0;
+    int64_t measureFrames = 0;
+    // Customers on screen, sampled once a game second while measuring (a cost fit's input).
+    double customerSamples = 0, customerSum = 0;
+    double nextSample = 0;
+    auto sampleCustomers = [&] {
+        ObjectPooler* pooler = ObjectPooler::instance;
+        if (!pooler) return;
+        auto it = pooler->poolDictionary.find("ai");
+        if (it == pooler->poolDictionary.end()) return;
+        int shown = 0;
+        for (GameObject* g : it->second) shown += g->activeInHierarchy() ? 1 : 0;
+        customerSum += shown;
+        customerSamples += 1;
+    };
     auto report = [&]() {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        nlohmann::ordered_json r;
-        r["seed"] = runtime.seed();
-        r["gameSeconds"] = runtime.gameSeconds();
-        r["wallSeconds"] = wall;
-        r["frames"] = runtime.frames();
+        nlohmann::ordered_json r = GameReport(runtime, wall);
         r["framesPerGameSecond"] = run.framesPerSecond;
-        r["speedup"] = wall > 0 ? runtime.gameSeconds() / wall : 0.0;
         if (measuring) {
             double mw = std::chrono::duration<double>(std::chrono::steady_clock::now() - measureWall).count();
             double mg = runtime.gameSeconds() - measureGame;
@@ -117,21 +174,14 @@ RunResult RunGame(const RunSettings& run) {
             double mc = ThreadCpuSeconds() - measureCpu;
             r["measuredMainThreadCpuSeconds"] = mc;
             r["measuredCpuSpeedup"] = mc > 0 ? mg / mc : 0.0;
-        }
-        r["warnings"] = Debug::WarningCount();
-        r["errors"] = Debug::ErrorCount();
-        r["dataDir"] = run.dataDir;
-        AddCustomersReport(r);
-        AddLoopReport(r);
-        // The state of the floor and the wallet at the end of the run.
-        r["money"] = MoneyController::instance ? MoneyController::instance->money : 0;
-        r["bitcoin"] = MoneyController::instance ? MoneyController::instance->bitcoin : 0;
-        r["tablesOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetTablesCount() : 0;
-        r["decorationsOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetDecorationsCount() : 0;
-        r["windowState"] = UIController::instance ? UIStateName(UIController::instance->actualState) : "none";
-        if (auto* u = UnlockShopController::instance; u && u->nextShop) {
-            r["nextShopPrice"] = u->nextShop->price;
-            r["nextShopSales"] = u->nextShop->sellProducts;
+            int64_t frames = runtime.frames() - measureFrames;
+            r["measuredFrames"] = frames;
+            if (customerSamples > 0) r["measuredCustomersShown"] = customerSum / customerSamples;
+            if (run.allocations) {
+                long allocs = run.allocations() - measureAllocs;
+                r["measuredAllocations"] = allocs;
+                r["measuredAllocationsPerFrame"] = frames > 0 ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+            }
         }
         if (bot) {
             r["bot"] = bot->name();
@@ -141,11 +191,7 @@ RunResult RunGame(const RunSettings& run) {
         }
         return r;
     };
-    auto writeReport = [&](const std::string& path) {
-        std::ofstream f(path);
-        f << report().dump(2) << "\n";
-        if (!f) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    };
+    auto writeReport = [&](const std::string& path) { WriteReport(path, report()); };
     player.onDump = writeReport;
 
     for (auto& c : run.commands)
@@ -165,8 +211,15 @@ RunResult RunGame(const RunSettings& run) {
             measureWall = std::chrono::steady_clock::now();
             measureGame = runtime.gameSeconds();
             measureCpu = ThreadCpuSeconds();
+            measureFrames = runtime.frames();
+            nextSample = player.seconds();
+            if (run.allocations) measureAllocs = run.allocations();
         }
-        if (bot) {
+        if (measuring && player.seconds() >= nextSample) {
+            sampleCustomers();
+            nextSample += 1.0;
+        }
+        if (bot && !(measuring && run.handsOff)) {
             bot->Think(hands);
             if (player.seconds() + frame * 0.5 >= end) break;
         }

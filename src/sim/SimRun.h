@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct RunSettings {
     // Also keep the report as it stood this many game minutes after the script (0: not kept), so
     // a long run gives the figures of a shorter one on the way.
     double reportAtMinutes = 0;
+    // The bot stops acting once the warm-up is over: the measured frames are the game's own
+    // (customers walking and buying, refills, coins), without the bot's taps.
+    bool handsOff = false;
+    // Heap allocations so far, when the program counts them (the sim does); per measured frame
+    // in the report.
+    long (*allocations)() = nullptr;
 };
 
 struct RunResult {
@@ -41,5 +48,11 @@ struct RunResult {
 
 // Runs the game as described; the run's counters are reset first, so runs can follow each other.
 RunResult RunGame(const RunSettings& run);
+class Runtime;
+// The run's figures and the state of the floor and the wallet, as `dump FILE` and --report
+// write them (the simulator adds its own measurements).
+nlohmann::ordered_json GameReport(const Runtime& runtime, double wallSeconds);
+// Writes a report as indented JSON; false, with a message on stderr, when it cannot.
+bool WriteReport(const std::string& path, const nlohmann::ordered_json& report);
 // A new empty folder under the system's temporary folder ("" when it cannot be made).
 std::string FreshDir();
