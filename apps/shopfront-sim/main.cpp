@@ -96,7 +96,7 @@ int RunBalance(const std::string& outDir, const RunSettings& base, const std::ve
         RunResult r = RunGame(run);
         double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
         if (!r.started) {
-            std::fprintf(stderr, "bot %s: the game did not start\n", name.c_str());
+            std::fprintf(stderr, "bot %s: the game did not start: %s\n", name.c_str(), r.startError.c_str());
             return 1;
         }
         std::printf("%-9s %.0f game min in %.1f wall s, %lld purchases, money %d, %d errors\n", name.c_str(),
@@ -462,7 +462,7 @@ int main(int argc, char** argv) {
     }
 
     RunResult r = RunGame(run);
-    if (!r.started) { std::fprintf(stderr, "the game did not start\n"); return 1; }
+    if (!r.started) { std::fprintf(stderr, "the game did not start: %s\n", r.startError.c_str()); return 1; }
     std::printf("simulated %.1f game s in %.3f wall s (%lld frames), %d warnings, %d errors\n",
                 r.report["gameSeconds"].get<double>(), r.report["wallSeconds"].get<double>(),
                 static_cast<long long>(r.report["frames"].get<long long>()), Debug::WarningCount(), Debug::ErrorCount());

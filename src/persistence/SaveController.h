@@ -105,6 +105,10 @@ public:
     std::vector<Grid> BuildGridRecords() const;
 
 private:
+    // The preference file was there but unusable: rebuilds the preferences a saved game needs
+    // around the floor and the lists that can still be read, then has the scene built again.
+    // False when there is nothing to keep (a new game is then as good).
+    bool RecoverLostPreferences();
     int32_t savingVersion = 1;
     // Set when the last CheckVersion ran the version step.
     bool versionStepRan_ = false;
