@@ -8,12 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "content/ContentStore.h"
+#include "platform/AssetReader.h"
 #include "platform/Log.h"
 
 namespace {
 int Usage() {
     std::cerr << "usage: shopfront-content [--assets DIR] [--summary]\n"
-                 "  DIR defaults to $SHOPFRONT_ASSETS, else the source tree's assets folder\n";
+                 "  DIR defaults to $SHOPFRONT_ASSETS, else assets/ beside the program, else\n"
+                 "  ../share/shopfront/assets\n";
     return 2;
 }
 
@@ -30,8 +32,7 @@ int CountSounds(const std::string& assets) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string assets = SHOPFRONT_SOURCE_ASSETS;
-    if (const char* env = std::getenv("SHOPFRONT_ASSETS"); env && *env) assets = env;
+    std::string assets;
     bool summary = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         else if (arg == "--help" || arg == "-h") return Usage(), 0;
         else return Usage();
     }
+    if (assets.empty()) assets = Assets::Locate();
 
     // The loader's own warnings would repeat the problems listed below.
     Debug::SetEcho(false);

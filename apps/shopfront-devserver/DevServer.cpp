@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -16,7 +17,50 @@ bool ReadFile(const std::string& path, std::string& out) {
 }
 }  // namespace
 
-DevServer::DevServer(Options options) : options_(std::move(options)) { Routes(); }
+DevServer::DevServer(Options options) : options_(std::move(options)) {
+    CrossOrigin();
+    Routes();
+}
+
+bool DevServer::OriginAllowed(const std::string& origin) const {
+    for (const std::string& o : options_.allowOrigins)
+        if (o == "*" || o == origin) return true;
+    for (const char* scheme : {"http://", "https://"}) {
+        if (origin.rfind(scheme, 0) != 0) continue;
+        std::string rest = origin.substr(std::strlen(scheme));
+        for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
+            if (rest.rfind(host, 0) != 0) continue;
+            std::string port = rest.substr(std::strlen(host));
+            if (port.empty()) return true;
+            if (port[0] != ':' || port.size() < 2 || port.size() > 6) continue;
+            if (port.find_first_not_of("0123456789", 1) == std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+// The web build calls the server from its page, another origin: the browser needs these
+// headers, and asks first (OPTIONS) before a POST of JSON. Pages from elsewhere are turned away,
+// so a site open in the same browser cannot spend the codes or fill the events.
+void DevServer::CrossOrigin() {
+    server_.set_pre_routing_handler([this](const httplib::Request& q, httplib::Response& r) {
+        if (!q.has_header("Origin")) return httplib::Server::HandlerResponse::Unhandled;  // not a browser page
+        const std::string origin = q.get_header_value("Origin");
+        if (!OriginAllowed(origin)) {
+            r.status = 403;
+            r.set_content(R"({"error":"origin not allowed"})", "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        r.set_header("Access-Control-Allow-Origin", origin);
+        r.set_header("Vary", "Origin");
+        if (q.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
+        r.status = 204;
+        r.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+        r.set_header("Access-Control-Allow-Headers", "Content-Type");
+        r.set_header("Access-Control-Max-Age", "600");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
 
 DevServer::~DevServer() { Stop(); }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class DevServer {
 public:
@@ -15,7 +16,13 @@ public:
         std::string configFile;  // JSON object served at /config.json ("" serves {})
         std::string codesFile;   // promo codes: {"CODE": {"uses": N, "Money": m, "Bitcoins": b, "ProgressKeys": k}}
         std::string eventsFile;  // analytics batches are appended here, one a line ("" keeps them in memory)
+        // Web pages that may call the server from a browser, besides those served from this
+        // machine (http(s)://127.0.0.1, localhost or [::1], any port). "*" allows every page.
+        std::vector<std::string> allowOrigins;
     };
+
+    // True when a browser page from `origin` may use the server.
+    bool OriginAllowed(const std::string& origin) const;
 
     explicit DevServer(Options options);
     ~DevServer();
@@ -37,6 +44,7 @@ public:
 
 private:
     void Routes();
+    void CrossOrigin();
     Options options_;
     httplib::Server server_;
     std::thread thread_;

@@ -14,10 +14,13 @@ void OnSignal(int) {
 void Usage() {
     std::puts(
         "usage: shopfront-devserver [--port N] [--config FILE] [--codes FILE] [--events FILE]\n"
+        "                           [--allow-origin ORIGIN]...\n"
         "  --port N       port on 127.0.0.1 (default 8765)\n"
         "  --config FILE  remote settings served at /config.json (default tools/devserver/config.json)\n"
         "  --codes FILE   promo codes with their uses and amounts (default tools/devserver/codes.json)\n"
-        "  --events FILE  analytics batches posted to /events are appended here");
+        "  --events FILE  analytics batches posted to /events are appended here\n"
+        "  --allow-origin ORIGIN  a web page (e.g. https://game.example) that may call the server from\n"
+        "                 a browser, besides pages from 127.0.0.1, localhost and [::1]; \"*\" allows all");
 }
 }  // namespace
 
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
         } else if (a == "--config") o.configFile = next();
         else if (a == "--codes") o.codesFile = next();
         else if (a == "--events") o.eventsFile = next();
+        else if (a == "--allow-origin") o.allowOrigins.push_back(next());
         else if (a == "--help" || a == "-h") { Usage(); return 0; }
         else { std::fprintf(stderr, "unknown option %s\n", a.c_str()); Usage(); return 2; }
     }

@@ -26,6 +26,7 @@
 #include "services/LoopReport.h"
 #include "economy/MoneyController.h"
 #include "floor/CreateGrid.h"
+#include "platform/AssetReader.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -42,6 +43,8 @@ void Usage() {
         "       shopfront-sim --balance OUT_DIR [--seed N] [--minutes M] [--bot NAME]\n"
         "       shopfront-sim --soak [--hours H] [--seeds A..B] [--reload-every K] [--jobs N] [--keep DIR]\n"
         "  --data-dir DIR  saves and log (default: a fresh temporary folder)\n"
+        "  --assets DIR    the game's assets folder (default: $SHOPFRONT_ASSETS, else assets/ beside\n"
+        "                  the program, else ../share/shopfront/assets)\n"
         "  --seed N        random seed (default 1)\n"
         "  --minutes M     game minutes to simulate after the script (default 0; 120 for --balance)\n"
         "  --report FILE   write a JSON summary at the end\n"
@@ -49,7 +52,7 @@ void Usage() {
         "                  tapif PATH | key NAME | wait SECONDS | frames N | dump FILE\n"
         "  --bot NAME      a player that acts through taps: tutorial, idle, casual, optimiser\n"
         "  --balance DIR   run every bot (or the one given) and write balance.json, charts and summary.md\n"
-        "  --buttons       print the paths of the buttons on screen at the end\n"
+        "  --buttons       print the scene paths of the buttons on screen at the end (for scripts)\n"
         "  --full-load     the largest shop, tutorial done, a deep wallet (pair with --bot optimiser)\n"
         "  --warmup M      game minutes before the speed is measured (reported as measuredSpeedup)\n"
         "  --fps N         frames per game second, 7 to 240 (default 60); physics keeps 0.02 s steps\n"
@@ -383,6 +386,7 @@ int main(int argc, char** argv) {
     double minutes = -1, seed = 1, scene = 1;
     bool verbose = false, check = false, sessionCheck = false, soak = false;
     SoakSettings soakSettings;
+    if (!Assets::ApplyOption(argc, argv)) return 2;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> const char* {
@@ -393,6 +397,7 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--data-dir") run.dataDir = next("--data-dir");
+        else if (a == "--assets") next("--assets");  // taken above
         else if (a == "--report") run.reportPath = next("--report");
         else if (a == "--script") run.scriptPath = next("--script");
         else if (a == "--balance") balanceDir = next("--balance");

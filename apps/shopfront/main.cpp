@@ -8,33 +8,40 @@
 #include <string>
 
 #include "platform/Analytics.h"
+#include "platform/AssetReader.h"
 #include "platform/Application.h"
 #include "platform/FileIO.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/RemoteConfig.h"
 #include "platform/Runtime.h"
+#include "platform/sdl/SdlApplicationHost.h"
+#include "platform/sdl/SdlAssetReader.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Scenes.h"
 #include "services/InHouseAdNetwork.h"
 #include "platform/headless/ScriptPlayer.h"
 #include "platform/headless/ScriptedBackend.h"
 #include "services/ServiceSettings.h"
+#include "sim/SimRun.h"
 
 namespace {
 void Usage() {
     std::puts(
         "usage: shopfront [--data-dir DIR] [--seed N] [--width W --height H | --window WxH]\n"
-        "                 [--scene N] [--screenshot FILE [--frames N]] [--fps] [--software]\n"
+        "                 [--scene N] [--screenshot FILE [--frames N]] [--script FILE] [--fps]\n"
+        "                 [--software] [--assets DIR]\n"
         "  --data-dir DIR     saves, preferences and log (default: the per-user app data folder)\n"
+        "  --assets DIR       the game's assets folder (default: $SHOPFRONT_ASSETS, else assets/\n"
+        "                     beside the program, else ../share/shopfront/assets)\n"
         "  --seed N           random seed (default: from the clock)\n"
         "  --width, --height  window size in points (default 540x960, portrait)\n"
         "  --window WxH       the same in one option\n"
         "  --scene N          first scene (0 loading screen, 1 game; default 0)\n"
         "  --screenshot FILE  run --frames frames (default 60) of 1/60 s, save the window as PNG, quit\n"
-        "  --script FILE      play a player's script (tap PATH, drag, type, key, wait, frames, shot FILE)\n"
-        "                     at 1/60 s a frame, then quit; shot FILE saves the window as PNG\n"
-        "  --fps              show the frame time\n"
+        "  --script FILE      play a player's script (tap PATH, tapif, drag, type, key, wait, frames,\n"
+        "                     dump FILE, shot FILE) at 1/60 s a frame, then quit; dump FILE writes the\n"
+        "                     run's JSON report, shot FILE saves the window as PNG\n"
         "  --software         use the software renderer");
     std::fputs(ServiceSettingsUsage(), stdout);
 }
@@ -48,7 +55,11 @@ bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
 
 int main(int argc, char** argv) {
     std::string dataDir, screenshot, scriptPath;
-    ServiceSettings services = LoadServiceSettings(argc, argv);
+    // Every asset read goes through SDL's file access from here on.
+    SdlAssetReader::Install();
+    if (!Assets::ApplyOption(argc, argv)) return 2;
+    const std::string assetsDir = Assets::Locate();
+    ServiceSettings services = LoadServiceSettings(argc, argv, assetsDir);
     std::vector<std::string> args(argv, argv + argc);
     long long seed = 0, width = 540, height = 960, frames = 60, scene = 0;
     bool fps = false, software = false;
@@ -77,6 +88,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (a == "--data-dir") dataDir = next();
+        else if (a == "--assets") next();  // taken above
         else if (a == "--script") scriptPath = next();
         else if (a == "--seed") number(0, 4294967295LL, seed);
         else if (a == "--width") number(64, 16384, width);
@@ -107,6 +119,7 @@ int main(int argc, char** argv) {
     bo.width = static_cast<int>(width);
     bo.height = static_cast<int>(height);
     bo.software = software;
+    bo.assetsDir = assetsDir;
     // Screenshot and script runs are not paced by the display.
     bo.vsync = screenshot.empty() && scriptPath.empty();
     SdlBackend backend(bo);
@@ -126,6 +139,7 @@ int main(int argc, char** argv) {
     RegisterGameScenes();
     RuntimeOptions ro;
     ro.dataDir = dataDir;
+    ro.assetsDir = assetsDir;
     ro.seed = static_cast<uint32_t>(seed);
     ro.firstScene = static_cast<int>(scene);
     // A script's taps go in front of the window's own input.
@@ -136,7 +150,7 @@ int main(int argc, char** argv) {
     rt.ads = std::make_unique<InHouseAdNetwork>();
     rt.remoteConfig = MakeRemoteConfig(services, dataDir);
     rt.analytics = MakeAnalytics(services, dataDir);
-    rt.appHost = std::make_unique<DesktopApplicationHost>();
+    rt.appHost = std::make_unique<SdlApplicationHost>();
     if (!rt.Start()) {
         // Said where the player looks: the terminal, and a dialog when the game runs for them.
         std::fprintf(stderr, "shopfront: %s\n", rt.startError().c_str());
@@ -158,6 +172,12 @@ int main(int argc, char** argv) {
         if (!errors.empty()) return 2;
         ScriptPlayer player(rt, scripted, 1.f / 60.f);
         int failed = 0;
+        const Uint64 scriptStart = SDL_GetPerformanceCounter();
+        player.onDump = [&](const std::string& file) {
+            double wall = static_cast<double>(SDL_GetPerformanceCounter() - scriptStart) / SDL_GetPerformanceFrequency();
+            if (WriteReport(file, GameReport(rt, wall))) Debug::Log("Report written: " + file);
+            else ++failed;
+        };
         player.onShot = [&](const std::string& file) {
             backend.CaptureNextFrame();
             player.Step();

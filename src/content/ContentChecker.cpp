@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
 #include "content/ContentStore.h"
+#include "platform/AssetReader.h"
+#include "platform/FileIO.h"
 
 namespace {
-namespace fs = std::filesystem;
+using Assets::SafeRelative;
 
 std::string Num(float v) {
     char buf[32];
@@ -28,23 +28,16 @@ bool IsHalfInteger(float v) {
 }
 
 // Width and height from a PNG header; false when the file is not a PNG.
-bool PngSize(const fs::path& path, uint32_t& w, uint32_t& h) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[24];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+bool PngSize(const std::string& bytes, uint32_t& w, uint32_t& h) {
+    if (bytes.size() < 24) return false;
+    const unsigned char* head = reinterpret_cast<const unsigned char*>(bytes.data());
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!std::equal(sig, sig + 8, head) || std::string(reinterpret_cast<char*>(head + 12), 4) != "IHDR") return false;
+    if (!std::equal(sig, sig + 8, head) || std::string(reinterpret_cast<const char*>(head + 12), 4) != "IHDR") return false;
     w = (uint32_t(head[16]) << 24) | (uint32_t(head[17]) << 16) | (uint32_t(head[18]) << 8) | head[19];
     h = (uint32_t(head[20]) << 24) | (uint32_t(head[21]) << 16) | (uint32_t(head[22]) << 8) | head[23];
     return true;
 }
 
-bool SafeRelative(const std::string& p) {
-    if (p.empty() || p[0] == '/' || p[0] == '\\' || p.find(':') != std::string::npos) return false;
-    for (const auto& part : fs::path(p))
-        if (part == "..") return false;
-    return true;
-}
 }  // namespace
 
 std::vector<int> ContentChecker::RepairIDs(std::vector<int> ids, bool dropDuplicates) {
@@ -481,8 +474,7 @@ void ContentChecker::CheckSettings() {
             auto f = ui->find(key);
             if (f == ui->end()) continue;
             std::string name = f->is_string() ? f->get<std::string>() : "";
-            std::error_code ec;
-            if (!SafeRelative(name) || !fs::is_regular_file(fs::path(store_.assetsDir()) / "fonts" / name, ec))
+            if (!SafeRelative(name) || !Assets::FileExists(FileIO::Join(store_.assetsDir(), "fonts/" + name)))
                 Add(file, "ui", std::string("\"") + key + "\" names no font file in fonts/: " + f->dump());
         }
     }
@@ -496,7 +488,7 @@ void ContentChecker::CheckSettings() {
 void ContentChecker::CheckSpriteFiles() {
     const SpriteRegistry* reg = store_.sprites();
     if (!reg) return;
-    const fs::path dir = fs::path(store_.assetsDir()) / "sprites";
+    const std::string dir = FileIO::Join(store_.assetsDir(), "sprites");
     std::map<std::string, std::pair<uint32_t, uint32_t>> sizes;
     for (const auto& [name, sprite] : reg->all()) {
         const std::string& f = sprite->file;
@@ -507,12 +499,12 @@ void ContentChecker::CheckSpriteFiles() {
         auto it = sizes.find(f);
         if (it == sizes.end()) {
             uint32_t w = 0, h = 0;
-            std::error_code ec;
-            if (!fs::is_regular_file(dir / f, ec)) {
+            std::string bytes;
+            if (!Assets::ReadFile(FileIO::Join(dir, f), bytes)) {
                 Add("sprites/sprites.json", name, "file \"" + f + "\" does not exist");
                 continue;
             }
-            if (!PngSize(dir / f, w, h)) {
+            if (!PngSize(bytes, w, h)) {
                 Add("sprites/sprites.json", name, "file \"" + f + "\" is not a PNG image");
                 continue;
             }

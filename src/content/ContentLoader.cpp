@@ -1,9 +1,10 @@
 #include "content/ContentLoader.h"
 
-#include <fstream>
 #include <limits>
 
 #include "content/ContentStore.h"
+#include "platform/AssetReader.h"
+#include "platform/FileIO.h"
 
 using nlohmann::json;
 
@@ -66,12 +67,12 @@ bool ContentLoader::LoadAll(const std::string& contentDir) {
 bool ContentLoader::ReadFile(const std::string& dir, const std::string& file, json& out) {
     file_ = file;
     entry_ = "(file)";
-    std::ifstream in(dir + "/" + file, std::ios::binary);
-    if (!in) {
-        Problem("file is missing");
+    std::string text, why;
+    if (!Assets::ReadFile(FileIO::Join(dir, file), text, &why)) {
+        Problem(why == "missing" ? "file is missing" : "file is unreadable (" + why + ")");
         return false;
     }
-    out = json::parse(in, nullptr, false);
+    out = json::parse(text, nullptr, false);
     if (out.is_discarded()) {
         Problem("not valid JSON");
         return false;

@@ -1,9 +1,9 @@
 #include "content/ContentStore.h"
 
-#include <filesystem>
-
 #include "content/ContentChecker.h"
 #include "content/ContentLoader.h"
+#include "platform/AssetReader.h"
+#include "platform/FileIO.h"
 #include "platform/Log.h"
 
 bool ContentStore::Load(const std::string& assetsDir, SpriteRegistry& sprites) {
@@ -17,14 +17,14 @@ bool ContentStore::Load(const std::string& assetsDir, SpriteRegistry& sprites) {
     sprites_ = &sprites;
     bool ok = true;
     if (sprites.all().empty()) {
-        const std::string manifest = assetsDir + "/sprites/sprites.json";
+        const std::string manifest = FileIO::Join(assetsDir, "sprites/sprites.json");
         if (!sprites.LoadManifest(manifest)) {
             loadProblems_.push_back({"sprites/sprites.json", "(file)", "sprite manifest missing or unreadable"});
             ok = false;
         }
     }
     ContentLoader loader(*this, sprites);
-    if (!loader.LoadAll(assetsDir + "/content")) ok = false;
+    if (!loader.LoadAll(FileIO::Join(assetsDir, "content"))) ok = false;
     if (!ok) Debug::LogError("Content could not be read completely from " + assetsDir);
     return ok;
 }
@@ -61,14 +61,12 @@ std::vector<std::string> ContentStore::SoundClips() const {
 }
 
 std::string ContentStore::SoundPath(const std::string& clip) const {
-    namespace fs = std::filesystem;
     if (clip.empty() || clip.find('/') != std::string::npos || clip.find('\\') != std::string::npos ||
         clip.find("..") != std::string::npos)
         return "";
     for (const char* ext : {".wav", ".ogg"}) {
-        fs::path p = fs::path(assetsDir_) / "sounds" / (clip + ext);
-        std::error_code ec;
-        if (fs::is_regular_file(p, ec)) return p.string();
+        std::string p = FileIO::Join(assetsDir_, "sounds/" + clip + ext);
+        if (Assets::FileExists(p)) return p;
     }
     return "";
 }

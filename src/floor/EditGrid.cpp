@@ -35,6 +35,10 @@ void EditGrid::Awake() {
     };
 }
 
+void EditGrid::Start() {
+    if (Camera::main) startCameraSize = Camera::main->orthographicSize;
+}
+
 void EditGrid::Update() {
     ClickOnObject();
     if (ZoomMode) CameraZoomAndPosition();
@@ -199,10 +203,19 @@ void EditGrid::CameraUnfocus() {
         UnFocusMode = ZoomMode = FocusMode = false;
         return;
     }
+    // Without a recorded focus size the camera would stay zoomed in on the table; the scene's
+    // own size brings the whole shop back (the pan bounds then place the camera).
+    const float target = CameraFocus > 0 ? CameraFocus : startCameraSize;
     const float size = cam->orthographicSize;
-    if (size < CameraFocus) cam->orthographicSize = Mathf::Clamp(size + 0.5f, size, 9.f);
-    if (cam->orthographicSize >= CameraFocus) {
-        if (UIController::instance) UIController::instance->HideEdit();
+    if (size < target) cam->orthographicSize = Mathf::Clamp(size + 0.5f, size, 9.f);
+    if (cam->orthographicSize >= target) {
+        // The bitcoin offer may have replaced the panel already; its state stays.
+        if (UIController* ui = UIController::instance) {
+            if (ui->actualState == UIState::Edit)
+                ui->HideEdit();
+            else
+                ui->SetEditShown(false);
+        }
         UnFocusMode = false;
         ZoomMode = false;
         FocusMode = false;

@@ -18,6 +18,9 @@ public:
     GameObject* moneyLabel = nullptr;
     GameObject* bitcoinLabel = nullptr;
     float CameraFocus = 0;
+    // The camera's size when the scene started: the zoom-out goes back to it when no focus size
+    // was recorded (the first table is placed before any tap on the floor).
+    float startCameraSize = 0;
     int32_t x = 0;
     int32_t y = 0;
     float tolerance = 0.5f;
@@ -26,6 +29,7 @@ public:
     EditGrid(const EditGrid& o) = default;
     void RemapReferences(const CloneMap& m) override;
     void Awake() override;
+    void Start() override;
     void Update() override;
 
     void ClickOnObject();

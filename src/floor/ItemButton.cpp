@@ -29,6 +29,14 @@ void ItemButton::SetButton(Items* itemx) {
 
 void ItemButton::ResetButton() { SetButton(item); }
 
+void ItemButton::ShowAway(bool away) {
+    if (away == shownAway_) return;
+    shownAway_ = away;
+    if (price) price->enabled = !away;
+    if (nameText) nameText->enabled = !away;
+    if (auto* b = gameObject->GetComponent<Button>()) b->enabled = !away;
+}
+
 void ItemButton::OnClick() {
     Links::Call(Links::playButton);
     if (center) {

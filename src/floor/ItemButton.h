@@ -25,4 +25,10 @@ public:
     void SetButton(Items* itemx);
     void ResetButton();
     void OnClick();
+    // Away from the centre the card shows only its icon (its words would be too small to read)
+    // and leaves its taps to the carousel's tap zones over it.
+    void ShowAway(bool away);
+
+private:
+    bool shownAway_ = false;
 };

@@ -52,6 +52,8 @@ struct Links {
     // for the next shop). When wired it replaces `soldProduct`.
     static inline std::function<void(Table*, Items*)> productSold;
     static inline std::function<bool()> unlockedNewShop;
+    // Achievements window: switch to its chests page.
+    static inline std::function<void()> openChestsTab;
     // Bitcoin offers: refresh the offer window before it opens.
     static inline std::function<void()> refreshBitcoinOffers;
 
@@ -89,6 +91,7 @@ struct Links {
         productSold = nullptr;
         unlockedNewShop = nullptr;
         refreshBitcoinOffers = nullptr;
+        openChestsTab = nullptr;
         rewardedMoneyAd = nullptr;
         checkIntersticial = nullptr;
         closeShopButton = nullptr;

@@ -16,6 +16,7 @@
 
 void TableComponnent::RemapReferences(const CloneMap& m) {
     m.Remap(thisSprite);
+    m.Remap(emptyBadge);
     for (auto*& s : itemSprites) m.Remap(s);
     for (auto*& s : tableSprites) m.Remap(s);
 }
@@ -124,6 +125,10 @@ void TableComponnent::SetSpriteNew() {
         }
     }
     lastActualProducts = s;
+    if (emptyBadge) {
+        const bool empty = !item || actualProducts <= 0;
+        if (emptyBadge->activeSelf() != empty) emptyBadge->SetActive(empty);
+    }
 }
 
 std::vector<TableVisualHelper*> TableComponnent::GetItemsList(bool active) const {

@@ -23,6 +23,8 @@ public:
     std::vector<TableVisualHelper*> itemSprites;
     std::vector<TableVisualHelper*> tableSprites;
     Table* tableToSave = nullptr;
+    // Shown on the floor while the table has nothing to sell; a look only, never saved.
+    GameObject* emptyBadge = nullptr;
 
     TableComponnent() = default;
     TableComponnent(const TableComponnent& o) = default;

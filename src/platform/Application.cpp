@@ -1,38 +1,40 @@
 #include "platform/Application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <cctype>
 
 #include "Version.h"
 #include "platform/Log.h"
 
-extern char** environ;
-
 std::string Application::version() { return SHOPFRONT_VERSION; }
 
+bool Application::IsWebAddress(const std::string& url) {
+    auto starts = [&](const char* scheme) {
+        size_t n = std::char_traits<char>::length(scheme);
+        if (url.size() < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    size_t hostAt = starts("https://") ? 8 : starts("http://") ? 7 : 0;
+    if (hostAt == 0 || hostAt >= url.size()) return false;
+    // A host must follow; spaces and control characters have no place in an address.
+    if (url[hostAt] == '/' || url[hostAt] == '?' || url[hostAt] == '#' || url[hostAt] == '@') return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 void Application::OpenURL(const std::string& url) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+    if (!IsWebAddress(url)) {
         Debug::LogWarning("Not opening a link that is not a web address: " + url);
         return;
     }
     opened_.push_back(url);
     if (host_) host_->OpenURL(url);
+    else Debug::Log("Link (no browser in this run): " + url);
 }
 
 void Application::Quit() {
     quitRequested_ = true;
     if (host_) host_->Quit();
-}
-
-void DesktopApplicationHost::OpenURL(const std::string& url) {
-    // Passed as a single argument: the address never reaches a shell.
-    pid_t pid;
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-        Debug::LogWarning("Could not open link: " + url);
-        return;
-    }
-    // Reap in the background so no zombie is left; xdg-open returns quickly.
-    int status;
-    waitpid(pid, &status, WNOHANG);
 }

@@ -14,8 +14,10 @@ public:
 class Application {
 public:
     static std::string version();
-    // Opens a web address with the system's handler. Only http(s) addresses are passed on.
+    // Opens a web address with the system's handler. Only http(s) addresses with a host are
+    // passed on; anything else is refused with a log line.
     static void OpenURL(const std::string& url);
+    static bool IsWebAddress(const std::string& url);
     static void Quit();
     static bool quitRequested() { return quitRequested_; }
     static void ClearQuit() { quitRequested_ = false; }
@@ -36,11 +38,4 @@ private:
     static inline std::string dataPath_;
     static inline std::string assetsPath_;
     static inline std::vector<std::string> opened_;
-};
-
-// Desktop host: xdg-open for links (run without a shell).
-class DesktopApplicationHost : public IApplicationHost {
-public:
-    void OpenURL(const std::string& url) override;
-    void Quit() override {}
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/AssetReader.h"
 #include "platform/Assets.h"
 #include "platform/Audio.h"
 #include "platform/FileIO.h"
@@ -42,10 +43,7 @@ Runtime::~Runtime() {
     if (folderLock) folderLock->Release();
 }
 
-std::string Runtime::DefaultAssetsDir() {
-    if (const char* env = std::getenv("SHOPFRONT_ASSETS"); env && *env) return env;
-    return SHOPFRONT_SOURCE_ASSETS;
-}
+std::string Runtime::DefaultAssetsDir() { return Assets::Locate(); }
 
 bool Runtime::Start() {
     auto fail = [&](const std::string& why) {
@@ -78,7 +76,7 @@ bool Runtime::Start() {
     Analytics::SetService(analytics.get());
     Application::SetHost(appHost.get());
     std::string manifest = Assets::Path("sprites/sprites.json");
-    if (FileIO::Exists(manifest)) Assets::sprites().LoadManifest(manifest);
+    if (Assets::FileExists(manifest)) Assets::sprites().LoadManifest(manifest);
     if (std::string problem = SceneManager::RunStartCheck(); !problem.empty()) return fail(problem);
     Debug::Log("Shopfront " + Application::version() + " seed " + std::to_string(seed_) + " data " + options_.dataDir);
     started_ = SceneManager::LoadNow(options_.firstScene);

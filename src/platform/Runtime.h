@@ -17,7 +17,7 @@
 
 struct RuntimeOptions {
     std::string dataDir;    // created if missing
-    std::string assetsDir;  // assets/ of the source tree by default
+    std::string assetsDir;  // empty: found by Assets::Locate
     uint32_t seed = 0;      // 0: seeded from the clock
     bool logToFile = true;
     int firstScene = 0;
@@ -62,7 +62,7 @@ public:
     // return, the scene is not run (game time stands still) and the sound is paused.
     bool inBackground() const { return background_; }
 
-    // Default folders.
+    // The assets folder when none is given (Assets::Locate).
     static std::string DefaultAssetsDir();
 
 private:

@@ -2,9 +2,9 @@
 
 #include <cfloat>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/AssetReader.h"
 #include "platform/Log.h"
 
 namespace {
@@ -24,12 +24,11 @@ float Member(const nlohmann::json& e, const char* key, const std::string& sprite
 }  // namespace
 
 bool SpriteRegistry::LoadManifest(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Debug::LogError("Sprite manifest missing: " + path);
+    std::string text, why;
+    if (!Assets::ReadFile(path, text, &why)) {
+        Debug::LogError("Sprite manifest missing: " + path + " (" + why + ")");
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return LoadManifestText(text, path);
 }
 

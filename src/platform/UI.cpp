@@ -195,6 +195,7 @@ void Button::Press() {
 void Toggle::SetIsOn(bool on) {
     if (isOn == on) return;
     isOn = on;
+    if (look) look(on);
     onValueChanged.Invoke(on);
 }
 

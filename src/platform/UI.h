@@ -159,10 +159,16 @@ class Toggle : public Behaviour<Toggle, Selectable> {
 public:
     bool isOn = false;
     UIEvent<bool> onValueChanged;
+    // Draws the switch for its state. Runs on every change, notified or not, so the switch
+    // never shows another state than it holds.
+    std::function<void(bool)> look;
     Toggle() = default;
     Toggle(const Toggle& o) : Behaviour<Toggle, Selectable>(o), isOn(o.isOn) {}
     void SetIsOn(bool on);                  // fires onValueChanged when it changes
-    void SetIsOnWithoutNotify(bool on) { isOn = on; }
+    void SetIsOnWithoutNotify(bool on) {
+        isOn = on;
+        if (look) look(on);
+    }
 };
 
 class Slider : public Behaviour<Slider, Selectable> {

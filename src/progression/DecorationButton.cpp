@@ -112,4 +112,6 @@ void DecorationButton::GoToChest() {
         UIController::instance->HideDecorationsUI();
         UIController::instance->ShowAchievementsUI();
     }
+    // The chests live on the window's second page.
+    Links::Call(Links::openChestsTab);
 }

@@ -9,9 +9,11 @@
 #include "content/ContentStore.h"
 #include "content/SceneSettings.h"
 #include "content/Unlockable.h"
+#include "floor/Links.h"
 #include "platform/Animator.h"
 #include "platform/Assets.h"
 #include "platform/Scene.h"
+#include "platform/SceneManager.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/UI.h"
 #include "progression/ResearchButton.h"
@@ -102,6 +104,11 @@ GameObject* MakeChestPage(GameObject* card) {
     a->onClick.AddListener([select, achTab, chestTab] { select(false, achTab, chestTab); });
     c->onClick.AddListener([select, achTab, chestTab] { select(true, achTab, chestTab); });
     select(false, achTab, chestTab);
+    Links::openChestsTab = [] {
+        Scene* scene = SceneManager::active();
+        GameObject* tab = scene ? scene->Find("Canvas/Windows/Achievements/Panel/Card/Tabs/Chests") : nullptr;
+        if (Button* b = tab ? tab->GetComponent<Button>() : nullptr) b->onClick.Invoke();
+    };
     return chestsPage;
 }
 

@@ -28,7 +28,9 @@ using Build::Keys;
 using Build::Track;
 
 const Color kText = Color::FromHex(0x1E2A3A);
-const float kButtonSpacing = 190.f;
+// The carousel's spacing: a neighbour sits this far from the middle, at half size and shifted
+// sideways by as much, so one shows above and one below the centred card.
+const float kButtonSpacing = 200.f;
 
 EditGrid* Edit() { return EditGrid::instance; }
 EditSetProducts* Panel() { return EditSetProducts::instance; }
@@ -97,7 +99,7 @@ Button* AddButton(GameObject* parent, const std::string& name, Vector2 anchor, V
 
 void BuildProductButton(GameObject* content, int i) {
     GameObject* b = Build::Rect(content, "Product" + std::to_string(i), {0.5f, 0.5f}, {0, -kButtonSpacing * i},
-                                {250, 175});
+                                {256, 215});
     auto* ib = b->AddComponent<ItemButton>();
     ib->myImg = Build::AddImage(b, "ui_card", Color::white(), Image::Type::Sliced);
     ib->saleColor = Color::FromHex(0xFFD36B);
@@ -105,12 +107,14 @@ void BuildProductButton(GameObject* content, int i) {
     auto* press = b->AddComponent<Button>();
     press->onClick.AddListener([ib] { ib->OnClick(); });
     press->clickSoundOnPress = false;  // choosing a product plays the button sound itself
-    GameObject* icon = Build::Rect(b, "Icon", {0.5f, 0.58f}, {0, 0}, {90, 90});
+    GameObject* icon = Build::Rect(b, "Icon", {0.5f, 0}, {0, 85}, {56, 56});
     ib->sprite = Build::AddImage(icon, "");
     ib->sprite->raycastTarget = false;
-    ib->nameText = Label(b, "Name", {0.5f, 0.86f}, {0, 0}, {222, 40}, "", 30);
-    ib->nameText->wrap = false;  // a long name shrinks on its line rather than touching the card's edge
-    ib->price = Label(b, "Price", {0.5f, 0.14f}, {0, 0}, {230, 40}, "", 32);
+    ib->sprite->preserveAspect = true;
+    // Two lines for the long names ("Mechanical Keyboard"), clear of the card's rounded edge.
+    ib->nameText = Label(b, "Name", {0.5f, 1}, {0, -53}, {224, 90}, "", 36);
+    ib->price = Label(b, "Price", {0.5f, 0}, {0, 31}, {224, 44}, "", 36);
+    ib->price->bold = true;
     b->SetActive(false);
 }
 
@@ -123,8 +127,8 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
     panel->ammountText = Label(page, "Ammount", {0, 1}, {440, -175}, {420, 60}, "-/-", 46);
     Label(page, "BuyCaption", {0, 1}, {300, -270}, {200, 50}, "Buy", 36);
     panel->buyPriceText = Label(page, "BuyPrice", {0, 1}, {300, -320}, {200, 55}, "-", 44);
-    Label(page, "SellCaption", {0, 1}, {560, -270}, {200, 50}, "Sells for", 36);
-    panel->sellPriceText = Label(page, "SellPrice", {0, 1}, {560, -320}, {200, 55}, "-", 44);
+    Label(page, "SellCaption", {0, 1}, {540, -270}, {200, 50}, "Sells for", 36);
+    panel->sellPriceText = Label(page, "SellPrice", {0, 1}, {540, -320}, {200, 55}, "-", 44);
 
     const Vector2 size{170, 170};
     panel->RefillButton = AddButton(page, "Refill", {0, 0}, {115, 120}, size, "ui_button_yellow", "icon_refill",
@@ -133,37 +137,36 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
                                  [] { if (Panel()) Panel()->AddOneProduct(); }, &panel->AddText);
     panel->SellButton = AddButton(page, "Sell", {0, 0}, {485, 120}, size, "ui_button_red", "icon_sell",
                                   [] { if (Edit()) Edit()->SellItem(); }, &panel->SellTableText);
-    AddButton(page, "Mirror", {0, 0}, {650, 120}, {130, 130}, "ui_button_purple", "icon_mirror",
+    AddButton(page, "Mirror", {0, 0}, {485, 300}, {130, 130}, "ui_button_purple", "icon_mirror",
               [] { if (Panel()) Panel()->RotateTable(); });
 
-    GameObject* toggleObj = Build::Rect(page, "AutoRefill", {0, 0}, {650, 300}, {130, 130});
+    GameObject* toggleObj = Build::Rect(page, "AutoRefill", {0, 0}, {115, 300}, {130, 130});
     Build::AddImage(toggleObj, "ui_button_grey", Color::white(), Image::Type::Sliced);
     GameObject* toggleIcon = Build::Rect(toggleObj, "Icon", {0.5f, 0.5f}, {0, 0}, {80, 80});
     Build::AddImage(toggleIcon, "icon_auto")->raycastTarget = false;
     panel->refillToggle = toggleObj->AddComponent<Toggle>();
     Build::HitPad(toggleObj);
-    Label(page, "AutoRefillCaption", {0, 0}, {650, 400}, {220, 48}, "Auto refill", 36);
+    Label(page, "AutoRefillCaption", {0, 0}, {305, 300}, {220, 48}, "Auto refill", 36, TextAnchor::MiddleLeft);
     // The switch tells the panel on every change; the look follows the state.
     Toggle* toggle = panel->refillToggle;
     Image* toggleBack = toggleObj->GetComponent<Image>();
     toggle->onValueChanged.AddListener([](bool) { if (Panel()) Panel()->AutoRefillToggle(); });
-    toggle->onValueChanged.AddListener([toggle, toggleBack](bool) {
-        toggleBack->color = toggle->isOn ? Color::FromHex(0x7BE08A) : Color::white();
-    });
+    toggle->look = [toggleBack](bool on) { toggleBack->color = on ? Color::FromHex(0x7BE08A) : Color::white(); };
 
-    // The carousel of the other products this kind of table can show.
-    GameObject* view = Build::Rect(page, "Products", {1, 0.5f}, {-175, -20}, {300, 620});
+    // The carousel of the other products this kind of table can show. Its middle line sits
+    // left of the view's centre: neighbours slide right as they move away from the marker.
+    GameObject* view = Build::Rect(page, "Products", {1, 0}, {-225, 330}, {400, 600});
     Build::AddImage(view, "ui_panel_tint", Color::white(), Image::Type::Sliced);
     view->AddComponent<RectMask2D>();
-    GameObject* content = Build::Rect(view, "Content", {0.5f, 0.5f}, {0, 0}, {280, 280});
+    GameObject* content = Build::Rect(view, "Content", {0.33f, 0.5f}, {0, 0}, {280, 280});
     auto* scrollRect = view->AddComponent<ScrollRect>();
     scrollRect->content = content->GetComponent<RectTransform>();
     scrollRect->horizontal = false;
     scrollRect->vertical = true;
     scrollRect->inertia = false;
     scrollRect->clampToBounds = false;  // the wheel places the list itself
-    GameObject* marker = Build::Rect(view, "Center", {0.5f, 0.5f}, {0, 0}, {10, 10});
-    GameObject* block = Build::Rect(view, "BlockImage", {0.5f, 0.5f}, {0, 0}, {290, 190});
+    GameObject* marker = Build::Rect(view, "Center", {0.33f, 0.5f}, {0, 0}, {10, 10});
+    GameObject* block = Build::Rect(view, "BlockImage", {0.33f, 0.5f}, {0, 0}, {276, 225});
     Build::AddImage(block, "ui_card_border", Color{1, 1, 1, 0.8f}, Image::Type::Sliced)->raycastTarget = false;
     block->SetActive(false);
     for (int i = 0; i < productButtons; ++i) BuildProductButton(content, i);
@@ -175,6 +178,22 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
     view->AddComponent<HintWhenEmpty>()->Watch(content, empty);
 
     auto* scroll = view->AddComponent<ScrollController>();
+    // The half-size neighbours are too small to hit on their own: the band above the centred
+    // card taps the one above, the band below the one below (a tap there glides it to the
+    // middle). Drags on the bands still move the list.
+    auto zone = [&](const char* name, float y, int step) {
+        GameObject* z = Build::Rect(view, name, {0.5f, y > 0 ? 1.f : 0.f}, {0, 0}, {400, 190},
+                                    {0.5f, y > 0 ? 1.f : 0.f});
+        Build::AddImage(z, "", Color::clear());
+        z->AddComponent<Button>()->onClick.AddListener([scroll, step] {
+            const int i = scroll->index + step;
+            if (i < 0 || i >= static_cast<int>(scroll->childs.size())) return;
+            if (auto* b = scroll->childs[static_cast<size_t>(i)]->GetComponent<ItemButton>()) b->OnClick();
+        });
+        z->GetComponent<Button>()->clickSoundOnPress = false;  // the card plays it
+    };
+    zone("Previous", 1, -1);
+    zone("Next", -1, 1);
     scroll->parentContent = content;
     scroll->center = marker;
     scroll->blockImage = block;

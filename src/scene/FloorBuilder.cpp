@@ -13,6 +13,7 @@
 #include "floor/TableComponnent.h"
 #include "floor/TableVisualHelper.h"
 #include "platform/Animator.h"
+#include "platform/Assets.h"
 #include "platform/Camera.h"
 #include "platform/Physics.h"
 #include "platform/PlayerPrefs.h"
@@ -158,6 +159,12 @@ GameObject* BuildTableTemplate(GameObject* templates, const SceneSettings& s) {
         h->sprite = AddSprite(slot, nullptr, SortingLayers::Objects, 10 + j);
         tc->itemSprites.push_back(h);
     }
+    // Over the table's front, inside its own cell, so a tap on the badge opens the table.
+    GameObject* badge = t->CreateChild("EmptyBadge");
+    badge->transform().localPosition = {0, 0.05f, 0};
+    AddSprite(badge, Assets::Sprite("badge_empty"), SortingLayers::Effects, 0);
+    badge->SetActive(false);
+    tc->emptyBadge = badge;
     // A small hop whenever the animator is switched on (a refill, the stocking panel showing
     // the table); at its end the animator switches itself off, ready for the next time.
     auto* anim = t->AddComponent<Animator>();
@@ -230,7 +237,7 @@ GameObject* BuildRowTemplate(GameObject* parent, const SceneSettings& s) {
 
 GameObject* BuildCurrencyLabel(GameObject* bar, const std::string& name, float x, const std::string& icon,
                                Text*& text, std::function<void()> add) {
-    GameObject* label = Build::Rect(bar, name, {0, 0.5f}, {x, 0}, {400, 110});
+    GameObject* label = Build::Rect(bar, name, {0, 0.5f}, {x, 0}, {440, 110});
     Build::AddImage(label, "ui_panel_dark", Color::white(), Image::Type::Sliced);
     auto* a = label->AddComponent<Animator>();
     a->unscaledTime = true;
@@ -240,13 +247,15 @@ GameObject* BuildCurrencyLabel(GameObject* bar, const std::string& name, float x
     a->AddTriggerTransition("Add", "Added");
     a->AddTriggerTransition("Substract", "Substracted");
     a->defaultState = "Idle";
-    GameObject* ic = Build::Rect(label, "Icon", {0, 0.5f}, {60, 0}, {80, 80});
+    GameObject* ic = Build::Rect(label, "Icon", {0, 0.5f}, {50, 0}, {70, 70});
     Build::AddImage(ic, icon)->raycastTarget = false;
-    GameObject* t = Build::Rect(label, "Text", {0.5f, 0.5f}, {0, 0}, {200, 90});
+    // Room for the ten digits of the largest amount a wallet holds at 12 sp, clear of the +.
+    GameObject* t = Build::Rect(label, "Text", {0, 0.5f}, {216, 0}, {256, 90});
     text = Build::AddText(t, "0", 52, Color::white());
     text->bold = true;
     text->autoSize = true;
-    AddIconButton(label, "AddButton", {1, 0.5f}, {-55, 0}, 85, "ui_button", "icon_plus", std::move(add));
+    text->minSize = 36;
+    AddIconButton(label, "AddButton", {1, 0.5f}, {-48, 0}, 80, "ui_button", "icon_plus", std::move(add));
     return label;
 }
 
@@ -313,21 +322,21 @@ void BuildFloor(Scene& scene) {
     if (!canvas) canvas = Build::Canvas(scene, "Canvas");
 
     GameObject* topBar = Build::Rect(canvas, "TopBar", {0.5f, 1}, {0, -90}, {1080, 150});
-    GameObject* moneyLabel = BuildCurrencyLabel(topBar, "MoneyLabel", 240, "coin", wallet->moneyText,
+    GameObject* moneyLabel = BuildCurrencyLabel(topBar, "MoneyLabel", 235, "coin", wallet->moneyText,
                                                 [] { if (UI()) UI()->ShowAdMoneyUI(); });
-    GameObject* bitcoinLabel = BuildCurrencyLabel(topBar, "BitcoinLabel", 680, "btc", wallet->bitcoinText,
+    GameObject* bitcoinLabel = BuildCurrencyLabel(topBar, "BitcoinLabel", 685, "btc", wallet->bitcoinText,
                                                   [] { if (UI()) UI()->ShowBitcoinAddUI(); });
     ui->MoneyLabel = moneyLabel;
     ui->BitcoinLabel = bitcoinLabel;
     wallet->UpdateMoneyUI();
     wallet->UpdateBitcoinUI();
-    AddIconButton(topBar, "SettingsButton", {1, 0.5f}, {-75, 0}, 110, "ui_button_grey", "icon_settings",
+    AddIconButton(topBar, "SettingsButton", {1, 0.5f}, {-73, 0}, 110, "ui_button_grey", "icon_settings",
                   [] { if (UI()) UI()->ShowSettingsUI(); });
 
-    GameObject* menu = Build::Rect(canvas, "Menu", {0.5f, 0}, {0, 110}, {1080, 200});
+    GameObject* menu = Build::Rect(canvas, "Menu", {0.5f, 0}, {0, 145}, {1080, 200});
     // The shop button has its own group: the tutorial shows it while the rest of the menu is
     // shrunk away, and it shrinks with the side buttons while objects are being moved.
-    GameObject* shopMenu = Build::Rect(canvas, "ShopMenu", {0.5f, 0}, {0, 110}, {200, 200});
+    GameObject* shopMenu = Build::Rect(canvas, "ShopMenu", {0.5f, 0}, {0, 145}, {200, 200});
     shopMenu->AddComponent<ScaleFollower>()->sourcePath = "Canvas/SideButtons";
     Button* shopButton = AddIconButton(shopMenu, "ShopButton", {0.5f, 0.5f}, {0, 0}, 170, "ui_button_yellow",
                                        "icon_shop", [] {
@@ -366,6 +375,17 @@ void BuildFloor(Scene& scene) {
                   });
     AddIconButton(menu, "NewHouseButton", {0.5f, 0.5f}, {400, 0}, 150, "ui_button_blue", "icon_star",
                   [] { if (UI()) UI()->ShowNewHouseUI(); });
+    // A word under each icon; it belongs to its button, so a tap on it counts as well.
+    auto caption = [](GameObject* button, const std::string& words) {
+        GameObject* g = Build::Rect(button, "Caption", {0.5f, 0}, {0, -4}, {188, 44}, {0.5f, 1});
+        Text* t = Build::AddText(g, words, 36, Color::white());
+        t->outlineColor = kText;  // legible over any floor
+    };
+    caption(shopButton->gameObject, "Shop");
+    caption(menu->Find("DecorationsButton"), "Decor");
+    caption(achButton->gameObject, "Goals");
+    caption(menu->Find("UnlockButton"), "Unlocks");
+    caption(menu->Find("NewHouseButton"), "Next shop");
 
     // ---- Windows ----
     GameObject* windows = Build::Stretch(canvas, "Windows");

@@ -13,6 +13,7 @@
 #include "platform/UI.h"
 #include "scene/GameContent.h"
 #include "scene/SceneBuilder.h"
+#include "services/AdCard.h"
 #include "ui/BackButton.h"
 
 namespace {
@@ -52,6 +53,12 @@ void BuildBackButton(Scene& scene) {
     prompt->SetActive(false);
     back->quitPrompt = prompt;
     if (GameObject* credits = scene.Find("Canvas/Windows/Settings/Panel/Card/Credits")) back->pages.push_back(credits);
+    if (GameObject* popularity = scene.Find("Canvas/PopularityPanel")) back->pages.push_back(popularity);
+    if (GameObject* curtain = scene.Find("Canvas/Windows/StartEnd/Panel")) back->covers.push_back(curtain);
+    // The ad card answers Back itself (skip or close, as its buttons allow); the windows below
+    // stay as they are.
+    if (GameObject* ad = scene.Find("AdCanvas/AdCard"))
+        if (auto* card = ad->GetComponent<AdCard>()) back->adBack = [card] { return card->ownsBack(); };
 }
 
 void BuildWorld(Scene& scene) {

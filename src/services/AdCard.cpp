@@ -53,12 +53,15 @@ void AdCard::Update() {
     elapsed_ += dt;
     if (remaining_ > 0) remaining_ = std::max(0.f, remaining_ - dt);
     if (Input::GetKeyDown(KeyCode::Escape)) {
+        backFrame_ = Time::frameCount();
         if (canClose()) Close();
         else if (canSkip()) Skip();
         return;
     }
     Refresh();
 }
+
+bool AdCard::ownsBack() const { return showing_ || backFrame_ == Time::frameCount(); }
 
 void AdCard::Refresh() {
     if (countdownText) countdownText->text = CountdownText(remaining_);

@@ -37,6 +37,8 @@ public:
     float remaining() const { return remaining_; }
     bool canSkip() const { return showing_ && elapsed_ >= skipAfter_ && remaining_ > 0; }
     bool canClose() const { return showing_ && remaining_ <= 0; }
+    // Up, or answered Back this frame: either way Back belongs to the card, not the windows below.
+    bool ownsBack() const;
 
     static std::string CountdownText(float remaining);
 
@@ -44,6 +46,7 @@ private:
     void Finish(AdShowCompletion c);
     void Refresh();
     bool wired_ = false;
+    int64_t backFrame_ = -1;
     bool showing_ = false;
     float elapsed_ = 0;
     float remaining_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "platform/AssetReader.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -39,8 +40,9 @@ ServiceSettings& ServiceSettings::current() {
 
 bool ServiceSettings::LoadFile(const std::string& path) {
     std::string text;
-    if (!FileIO::ReadAll(path, text)) {
-        Debug::LogWarning("Settings file " + path + " not found; outside services stay off");
+    std::string why;
+    if (!Assets::ReadFile(path, text, &why)) {
+        Debug::LogWarning("Settings file " + path + " not found (" + why + "); outside services stay off");
         return false;
     }
     auto doc = nlohmann::json::parse(text, nullptr, false);

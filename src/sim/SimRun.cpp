@@ -56,6 +56,42 @@ double ThreadCpuSeconds() {
 
 }  // namespace
 
+nlohmann::ordered_json GameReport(const Runtime& runtime, double wallSeconds) {
+    nlohmann::ordered_json r;
+    r["seed"] = runtime.seed();
+    r["gameSeconds"] = runtime.gameSeconds();
+    r["wallSeconds"] = wallSeconds;
+    r["frames"] = runtime.frames();
+    r["speedup"] = wallSeconds > 0 ? runtime.gameSeconds() / wallSeconds : 0.0;
+    r["warnings"] = Debug::WarningCount();
+    r["errors"] = Debug::ErrorCount();
+    r["dataDir"] = runtime.options().dataDir;
+    AddCustomersReport(r);
+    AddLoopReport(r);
+    // The state of the floor and the wallet at this moment.
+    r["money"] = MoneyController::instance ? MoneyController::instance->money : 0;
+    r["bitcoin"] = MoneyController::instance ? MoneyController::instance->bitcoin : 0;
+    r["tablesOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetTablesCount() : 0;
+    r["decorationsOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetDecorationsCount() : 0;
+    r["windowState"] = UIController::instance ? UIStateName(UIController::instance->actualState) : "none";
+    if (auto* u = UnlockShopController::instance; u && u->nextShop) {
+        r["nextShopPrice"] = u->nextShop->price;
+        r["nextShopSales"] = u->nextShop->sellProducts;
+    }
+    return r;
+}
+
+bool WriteReport(const std::string& path, const nlohmann::ordered_json& report) {
+    std::ofstream f(path);
+    f << report.dump(2) << "\n";
+    f.close();
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 std::string FreshDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "shopfront-sim-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return "";
@@ -112,13 +148,8 @@ RunResult RunGame(const RunSettings& run) {
     double measureGame = 0, measureCpu = 0;
     auto report = [&]() {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        nlohmann::ordered_json r;
-        r["seed"] = runtime.seed();
-        r["gameSeconds"] = runtime.gameSeconds();
-        r["wallSeconds"] = wall;
-        r["frames"] = runtime.frames();
+        nlohmann::ordered_json r = GameReport(runtime, wall);
         r["framesPerGameSecond"] = run.framesPerSecond;
-        r["speedup"] = wall > 0 ? runtime.gameSeconds() / wall : 0.0;
         if (measuring) {
             double mw = std::chrono::duration<double>(std::chrono::steady_clock::now() - measureWall).count();
             double mg = runtime.gameSeconds() - measureGame;
@@ -129,21 +160,6 @@ RunResult RunGame(const RunSettings& run) {
             r["measuredMainThreadCpuSeconds"] = mc;
             r["measuredCpuSpeedup"] = mc > 0 ? mg / mc : 0.0;
         }
-        r["warnings"] = Debug::WarningCount();
-        r["errors"] = Debug::ErrorCount();
-        r["dataDir"] = run.dataDir;
-        AddCustomersReport(r);
-        AddLoopReport(r);
-        // The state of the floor and the wallet at the end of the run.
-        r["money"] = MoneyController::instance ? MoneyController::instance->money : 0;
-        r["bitcoin"] = MoneyController::instance ? MoneyController::instance->bitcoin : 0;
-        r["tablesOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetTablesCount() : 0;
-        r["decorationsOnFloor"] = CreateGrid::instance ? CreateGrid::instance->GetDecorationsCount() : 0;
-        r["windowState"] = UIController::instance ? UIStateName(UIController::instance->actualState) : "none";
-        if (auto* u = UnlockShopController::instance; u && u->nextShop) {
-            r["nextShopPrice"] = u->nextShop->price;
-            r["nextShopSales"] = u->nextShop->sellProducts;
-        }
         if (bot) {
             r["bot"] = bot->name();
             r["botTaps"] = hands.taps;
@@ -152,11 +168,7 @@ RunResult RunGame(const RunSettings& run) {
         }
         return r;
     };
-    auto writeReport = [&](const std::string& path) {
-        std::ofstream f(path);
-        f << report().dump(2) << "\n";
-        if (!f) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    };
+    auto writeReport = [&](const std::string& path) { WriteReport(path, report()); };
     player.onDump = writeReport;
 
     for (auto& c : run.commands)

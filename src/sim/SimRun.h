@@ -38,5 +38,11 @@ struct RunResult {
 
 // Runs the game as described; the run's counters are reset first, so runs can follow each other.
 RunResult RunGame(const RunSettings& run);
+class Runtime;
+// The run's figures and the state of the floor and the wallet, as `dump FILE` and --report
+// write them (the simulator adds its own measurements).
+nlohmann::ordered_json GameReport(const Runtime& runtime, double wallSeconds);
+// Writes a report as indented JSON; false, with a message on stderr, when it cannot.
+bool WriteReport(const std::string& path, const nlohmann::ordered_json& report);
 // A new empty folder under the system's temporary folder ("" when it cannot be made).
 std::string FreshDir();

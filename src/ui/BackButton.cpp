@@ -10,6 +10,9 @@ void BackButton::Update() {
 }
 
 void BackButton::Back() {
+    if (adBack && adBack()) return;
+    for (GameObject* cover : covers)
+        if (cover && cover->activeInHierarchy()) return;
     if (quitPrompt && quitPrompt->activeSelf()) {
         CancelQuit();
         return;
@@ -25,6 +28,12 @@ void BackButton::Back() {
         // hiding only its panel would leave the floor editable and the customers frozen.
         if (ui->actualState == UIState::Move && EditGrid::instance) {
             EditGrid::instance->cancel0();
+            return;
+        }
+        // The stocking panel closes as its close button closes it: the selection ends and the
+        // camera zooms out (and the tutorial's stocking steps keep it open).
+        if (ui->actualState == UIState::Edit && EditGrid::instance) {
+            EditGrid::instance->CancelEditMode();
             return;
         }
         // These two close only through their own close buttons; Back is one more of those, or

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -8,12 +9,19 @@
 class BackButton : public Behaviour<BackButton> {
 public:
     GameObject* quitPrompt = nullptr;  // the "Quit Shopfront?" question, hidden until asked
-    // Pages opened inside a window (the credits in the settings): Back leaves them first.
+    // Pages opened inside a window or over the floor (the credits in the settings, the
+    // popularity panel): Back leaves them first.
     std::vector<GameObject*> pages;
+    // Full-screen covers that own the screen while shown (the restart curtain): Back does
+    // nothing to what lies below them.
+    std::vector<GameObject*> covers;
+    // True while an ad card owns the Back key: the windows below stay as they are.
+    std::function<bool()> adBack;
 
     void RemapReferences(const CloneMap& m) override {
         m.Remap(quitPrompt);
         for (auto*& p : pages) m.Remap(p);
+        for (auto*& c : covers) m.Remap(c);
     }
     void Update() override;
     void Back();

@@ -106,7 +106,10 @@ void ScrollController::CalculateScale() {
         const float d = std::fabs(WorldY(child) - markerY);
         childsPos[i] = d;
         const float s = std::max(1.f - d / 400.f, 0.f);
-        if (auto* button = child->GetComponent<ItemButton>()) button->center = s < 0.8f;
+        if (auto* button = child->GetComponent<ItemButton>()) {
+            button->center = s < 0.8f;
+            button->ShowAway(button->center);
+        }
         child->transform().localScale = {s, s, s};
         if (auto* group = child->GetComponent<CanvasGroup>()) group->alpha = s;
         Vector3 local = child->transform().localPosition;

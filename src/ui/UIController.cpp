@@ -1,5 +1,6 @@
 #include "ui/UIController.h"
 
+#include "floor/EditGrid.h"
 #include "floor/Links.h"
 #include "platform/Animator.h"
 #include "platform/UI.h"
@@ -102,23 +103,21 @@ void UIController::HideAchievementsUI() {
     HideAnim(Achievements);
 }
 
-void UIController::ShowEdit() {
-    actualState = UIState::Edit;
+void UIController::SetEditShown(bool shown) {
     if (!Edit) return;
     if (auto* g = Edit->GetComponent<CanvasGroup>()) {
-        g->alpha = 1;
-        g->interactable = true;
-        g->blocksRaycasts = true;
+        g->alpha = shown ? 1.f : 0.f;
+        g->interactable = shown;
+        g->blocksRaycasts = shown;
     }
+}
+void UIController::ShowEdit() {
+    actualState = UIState::Edit;
+    SetEditShown(true);
 }
 void UIController::HideEdit() {
     actualState = UIState::none;
-    if (!Edit) return;
-    if (auto* g = Edit->GetComponent<CanvasGroup>()) {
-        g->alpha = 0;
-        g->interactable = false;
-        g->blocksRaycasts = false;
-    }
+    SetEditShown(false);
 }
 
 void UIController::ShowMoveMode() {
@@ -236,7 +235,12 @@ void UIController::CloseActualWindow() {
     GameObject* window = nullptr;
     switch (actualState) {
         case UIState::Shop: HideShopUI(); return;
-        case UIState::Edit: HideEdit(); return;
+        case UIState::Edit:
+            // The panel goes now, and the selection ends as the panel's close button ends it:
+            // otherwise edit mode keeps the camera and a drag on the floor opens a table.
+            HideEdit();
+            if (EditGrid::instance) EditGrid::instance->CancelEditMode();
+            return;
         case UIState::Move: HideMoveMode(); return;
         case UIState::SaleRenew:
             HideAnim(SaleRenew);

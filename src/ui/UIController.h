@@ -48,6 +48,8 @@ public:
     void HideAchievementsUI();
     void ShowEdit();
     void HideEdit();
+    // The edit panel's look alone (opacity, taps), leaving `actualState` as it is.
+    void SetEditShown(bool shown);
     void ShowMoveMode();
     void HideMoveMode();
     void ShowSettingsUI();

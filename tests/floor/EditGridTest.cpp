@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditFixture.h"
+#include "ui/BackButton.h"
 
 using editfx::Rig;
 
@@ -137,7 +138,7 @@ TEST(EditGrid, GlideOntoTheTableAndZoomBackOut) {
     EXPECT_EQ(Cam()->transform().position().x, whereItStopped.x);  // only the size returns
 }
 
-TEST(EditGrid, GlideStopsWhenTheCellEmptiesAndAFirstTableKeepsTheCameraZoomedIn) {
+TEST(EditGrid, GlideStopsWhenTheCellEmptiesAndAFirstTableZoomsBackToTheStartingSize) {
     {
         Rig r;
         r.Put(2, 1, r.floor.apple, 0);
@@ -146,23 +147,73 @@ TEST(EditGrid, GlideStopsWhenTheCellEmptiesAndAFirstTableKeepsTheCameraZoomedIn)
         r.Idle(1);
         EXPECT_FALSE(r.edit->ZoomMode);
     }
-    // Placing a table focuses it without recording the camera size: with CameraFocus still 0
-    // the zoom-out ends at once and the camera stays zoomed in.
+    // Placing a table focuses it without recording the camera size. With CameraFocus still 0
+    // the zoom-out goes back to the size the scene started with, not to "already there".
     Rig r;
+    r.Idle(1);
+    const float start = Cam()->orthographicSize;
     r.floor.wallet->money = 5000;
     r.floor.grid->PlaceTable(r.floor.shelf);
     EXPECT_TRUE(r.edit->ZoomMode);
     EXPECT_TRUE(r.edit->FocusMode);
     EXPECT_EQ(r.edit->CameraFocus, 0.f);
     r.Idle(200);
-    const float zoomed = Cam()->orthographicSize;
-    EXPECT_LE(zoomed, 3.f);
+    EXPECT_LE(Cam()->orthographicSize, 3.f);
+    r.edit->CancelEditMode();
+    r.Idle(1);
+    EXPECT_TRUE(r.edit->UnFocusMode);
+    EXPECT_TRUE(r.edit->FocusMode);
+    r.Idle(30);
+    EXPECT_FALSE(r.edit->UnFocusMode);
+    EXPECT_FALSE(r.edit->FocusMode);
+    EXPECT_GE(Cam()->orthographicSize, start);
+    EXPECT_LE(Cam()->orthographicSize, start + 0.5f);
+    EXPECT_EQ(r.floor.ui->Edit->GetComponent<CanvasGroup>()->alpha, 0.f);
+
+    // A recorded focus size still wins: a tap made while zoomed in ends its zoom-out at once.
+    r.edit->CameraFocus = 2.f;
+    Cam()->orthographicSize = 2.5f;
     r.edit->CancelEditMode();
     r.Idle(1);
     EXPECT_FALSE(r.edit->UnFocusMode);
-    EXPECT_FALSE(r.edit->FocusMode);
-    EXPECT_EQ(Cam()->orthographicSize, zoomed);
-    EXPECT_EQ(r.floor.ui->Edit->GetComponent<CanvasGroup>()->alpha, 0.f);
+    EXPECT_EQ(Cam()->orthographicSize, 2.5f);
+}
+
+// The panel's close button, Back, and the bitcoin offer that replaces the panel after a refill
+// the wallet cannot pay: each ends the selection with the zoom-out, so pan and zoom come back
+// and a drag over the floor is a pan again, not a tap on a table.
+TEST(EditGrid, EveryWayOfClosingThePanelEndsTheSelection) {
+    struct Case {
+        const char* name;
+        void (*close)(Rig&, BackButton*);
+        UIState after;
+    };
+    const Case cases[] = {
+        {"close button", [](Rig& r, BackButton*) { r.edit->CancelEditMode(); }, UIState::none},
+        {"Back", [](Rig&, BackButton* back) { back->Back(); }, UIState::none},
+        {"bitcoin offer", [](Rig& r, BackButton*) {
+             r.floor.wallet->money = 0;
+             r.panel->RefillAllProducts();
+         }, UIState::BitcoinAdd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        auto* back = r.floor.scene->CreateObject("Back")->AddComponent<BackButton>();
+        const float start = Cam()->orthographicSize;
+        r.Put(2, 1, r.floor.apple, 1);
+        r.TapCell(2, 1);
+        r.Idle(120);
+        ASSERT_TRUE(r.edit->FocusMode);
+        ASSERT_EQ(r.floor.ui->actualState, UIState::Edit);
+        c.close(r, back);
+        r.Idle(30);
+        EXPECT_FALSE(r.edit->FocusMode);
+        EXPECT_FALSE(r.edit->UnFocusMode);
+        EXPECT_GE(Cam()->orthographicSize, start);
+        EXPECT_EQ(r.floor.ui->Edit->GetComponent<CanvasGroup>()->alpha, 0.f);
+        EXPECT_EQ(r.floor.ui->actualState, c.after);
+    }
 }
 
 TEST(EditGrid, DragInMoveModeOnlyOverEmptyCells) {

@@ -129,7 +129,8 @@ TEST(EditSetProducts, RefillAll) {
         EXPECT_EQ(r.game.Json("Grid")[0]["ammount"], 6);
         EXPECT_EQ(t->ShownProductSlots(), 6);
     }
-    // Not enough money: the stock stays and the panel stays open.
+    // Not enough money: the stock stays, and the bitcoin offer takes the panel's place, ending
+    // the selection as the panel's close button would.
     Rig s;
     Items* milk = MakeTwentyBySix(s);
     TableComponnent* t = s.Put(2, 0, milk, 1);
@@ -140,7 +141,8 @@ TEST(EditSetProducts, RefillAll) {
     EXPECT_TRUE(cap.Contains("nemas peniaze"));
     EXPECT_EQ(t->actualProducts, 1);
     EXPECT_EQ(s.floor.wallet->money, 50);
-    EXPECT_FALSE(s.edit->UnFocusMode);
+    EXPECT_TRUE(s.edit->UnFocusMode);
+    EXPECT_EQ(s.floor.ui->actualState, UIState::BitcoinAdd);
     // Tutorial step 4 advances even when the refill cannot be paid.
     s.tutorial = true;
     s.tutorialStep = 4;

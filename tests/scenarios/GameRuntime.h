@@ -13,7 +13,8 @@
 #include "platform/SceneManager.h"
 #include "scene/Scenes.h"
 
-inline std::unique_ptr<Runtime> MakeGameRuntime(IBackend& backend, const std::string& dataDir, uint32_t seed = 1) {
+inline std::unique_ptr<Runtime> MakeGameRuntime(IBackend& backend, const std::string& dataDir, uint32_t seed = 1,
+                                                const std::string& assetsDir = "") {
     SceneManager::ClearRegistry();
     RegisterGameScenes();
     RuntimeOptions o;
@@ -21,6 +22,7 @@ inline std::unique_ptr<Runtime> MakeGameRuntime(IBackend& backend, const std::st
     o.seed = seed;
     o.firstScene = 1;
     o.logToFile = false;
+    o.assetsDir = assetsDir;
     auto rt = std::make_unique<Runtime>(backend, o);
     rt->ads = std::make_unique<ScriptedAdNetwork>();
     rt->remoteConfig = std::make_unique<FakeRemoteConfig>();

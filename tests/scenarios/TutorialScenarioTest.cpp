@@ -7,6 +7,7 @@
 #include "economy/MoneyController.h"
 #include "floor/Links.h"
 #include "platform/FileIO.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SceneManager.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -14,6 +15,7 @@
 #include "scene/Scenes.h"
 #include "services/ServiceSettings.h"
 #include "ui/TutorialController.h"
+#include "GameRuntime.h"
 
 namespace fs = std::filesystem;
 
@@ -84,5 +86,27 @@ TEST(TutorialScenario, AFirstLaunchPlaysTheTutorialByTapsAndOpensTheShop) {
     }
     SceneManager::ClearRegistry();
     Links::ResetAll();
+    fs::remove_all(dir);
+}
+
+// A front end that cannot write a report says so, rather than skipping the line.
+TEST(ScriptDump, IsRefusedWhereTheRunHasNoReport) {
+    fs::path dir = fs::temp_directory_path() / ("shopfront-dump-refused-" + std::to_string(::getpid()));
+    HeadlessBackend backend;
+    {
+        auto rt = MakeGameRuntime(backend, dir.string());
+        ASSERT_TRUE(rt->Start());
+        ScriptPlayer player(*rt, backend, 1 / 60.f);
+        std::vector<std::string> errors;
+        auto commands = ScriptPlayer::Parse("dump out.json\n", errors);
+        ASSERT_EQ(commands.size(), 1u);
+        LogCapture log;
+        EXPECT_FALSE(player.Run(commands[0]));
+        EXPECT_TRUE(log.Contains("Script: this run cannot write a report: dump out.json"));
+        std::string written;
+        player.onDump = [&](const std::string& file) { written = file; };
+        EXPECT_TRUE(player.Run(commands[0]));
+        EXPECT_EQ(written, "out.json");
+    }
     fs::remove_all(dir);
 }

@@ -16,6 +16,7 @@
 // with a temporary assets folder that tests fill with generated images.
 struct SdlFixture : ::testing::Test {
     std::string dir;
+    std::string assetsDir;  // the backend's assets folder when not `dir`
     std::unique_ptr<SdlBackend> backend;
 
     static bool HaveDisplay() {
@@ -42,7 +43,7 @@ struct SdlFixture : ::testing::Test {
         o.vsync = false;
         o.audio = false;
         o.resizable = false;
-        o.assetsDir = dir;
+        o.assetsDir = assetsDir.empty() ? dir : assetsDir;
         backend = std::make_unique<SdlBackend>(o);
         if (!backend->ok()) {
             backend.reset();

@@ -135,3 +135,70 @@ TEST_F(DevServerFixture, ServesRemoteSettingsAndTakesAnalyticsBatches) {
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_NE(line.find("Tutorial Completed"), std::string::npos);
 }
+
+// The web build's page calls the server from another origin on this machine.
+TEST_F(DevServerFixture, BrowserPagesFromThisMachineGetCrossOriginAnswers) {
+    httplib::Client c("127.0.0.1", server->port());
+    const std::string page = "http://127.0.0.1:8080";
+    // The browser's question before a POST of JSON.
+    auto pre = c.Options("/events", {{"Origin", page}, {"Access-Control-Request-Method", "POST"},
+                                     {"Access-Control-Request-Headers", "content-type"}});
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->status, 204);
+    EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), page);
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
+    EXPECT_EQ(server->batches(), 0);
+
+    auto post = c.Post("/events", {{"Origin", page}}, R"({"events":[{"name":"x"}]})", "application/json");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 200);
+    EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), page);
+    EXPECT_EQ(server->batches(), 1);
+    for (const char* path : {"/config.json", "/api.php?code=KEYS"}) {
+        auto get = c.Get(path, {{"Origin", "http://localhost:5173"}});
+        ASSERT_TRUE(get) << path;
+        EXPECT_EQ(get->status, 200) << path;
+        EXPECT_EQ(get->get_header_value("Access-Control-Allow-Origin"), "http://localhost:5173") << path;
+        EXPECT_EQ(get->get_header_value("Vary"), "Origin") << path;
+    }
+    EXPECT_EQ(server->uses()["KEYS"], 1);
+    // The game's own client sends no Origin and gets no cross-origin headers.
+    auto plain = c.Get("/config.json");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, 200);
+    EXPECT_FALSE(plain->has_header("Access-Control-Allow-Origin"));
+}
+
+// A site open in the same browser must not spend codes or post events.
+TEST_F(DevServerFixture, PagesFromElsewhereAreTurnedAway) {
+    httplib::Client c("127.0.0.1", server->port());
+    for (const char* origin : {"https://evil.test", "http://127.0.0.1.evil.test", "http://localhost.evil.test:80",
+                               "http://localhost:80@evil.test", "null", "file://", "http://[::1]:x"}) {
+        auto code = c.Get("/api.php?code=KEYS", {{"Origin", origin}});
+        ASSERT_TRUE(code) << origin;
+        EXPECT_EQ(code->status, 403) << origin;
+        EXPECT_FALSE(code->has_header("Access-Control-Allow-Origin")) << origin;
+        auto post = c.Post("/events", {{"Origin", origin}}, R"({"events":[]})", "text/plain");
+        ASSERT_TRUE(post) << origin;
+        EXPECT_EQ(post->status, 403) << origin;
+        auto pre = c.Options("/events", {{"Origin", origin}, {"Access-Control-Request-Method", "POST"}});
+        ASSERT_TRUE(pre) << origin;
+        EXPECT_EQ(pre->status, 403) << origin;
+    }
+    EXPECT_EQ(server->uses().count("KEYS"), 0u);
+    EXPECT_EQ(server->batches(), 0);
+}
+
+TEST(DevServerOrigins, AnOriginCanBeAllowedByName) {
+    DevServer::Options o;
+    o.allowOrigins = {"https://game.example"};
+    DevServer s(o);
+    EXPECT_TRUE(s.OriginAllowed("https://game.example"));
+    EXPECT_FALSE(s.OriginAllowed("https://game.example.evil"));
+    EXPECT_TRUE(s.OriginAllowed("https://[::1]:8443"));
+    EXPECT_TRUE(s.OriginAllowed("http://localhost"));
+    o.allowOrigins = {"*"};
+    DevServer any(o);
+    EXPECT_TRUE(any.OriginAllowed("https://anywhere.test"));
+}

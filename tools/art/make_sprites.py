@@ -40,7 +40,7 @@ def save(name, canvas, folder, pivot=(0.5, 0.5), ppu=100, border=None):
 
 def main():
     ui.FONTS.update(coin=font(30), btc=font(36), big=font(30), mid=font(34), marker=font(30), huge=font(104),
-                    star=font(26), logo=font(56), sub=font(24))
+                    star=font(26), logo=font(56), sub=font(24), badge=font(22))
     world.set_fonts(font(16), font(24), font(44))
 
     # Interface. 9-slice borders keep the rounded corners at any size.
@@ -85,6 +85,7 @@ def main():
     save("bubble_cross", ui.marker_cross(), "bubble", ppu=200)
     save("bubble_question", ui.marker_question(), "bubble", ppu=200)
     save("question_wish", ui.question_wish(), "bubble", ppu=256)
+    save("badge_empty", ui.badge_empty(), "bubble", ppu=200)
 
     # Floor: one cell is one world unit = 128 px.
     save("grid_cell", world.draw_grid_cell(), "world", ppu=128)

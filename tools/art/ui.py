@@ -513,3 +513,11 @@ def logo():
     c.text(256, 184, "GADGET STORE", FONTS["sub"], P["slate"])
     c.paste(btc(), 408, 164)
     return c
+
+
+def badge_empty():
+    """The floor's "Empty" badge over a table with nothing left to sell, 120x44."""
+    c = Canvas(120, 44)
+    c.rect(3, 3, 117, 41, (204, 24, 48, 255), r=18, ol=3)
+    c.text(60, 23, "EMPTY", FONTS["badge"], P["white"])
+    return c

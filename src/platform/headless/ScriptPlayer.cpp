@@ -186,7 +186,11 @@ bool ScriptPlayer::Run(const Command& c) {
         return true;
     }
     if (c.verb == "dump") {
-        if (onDump) onDump(c.args[0]);
+        if (!onDump) {
+            Debug::LogError("Script: this run cannot write a report: dump " + c.args[0]);
+            return false;
+        }
+        onDump(c.args[0]);
         return true;
     }
     return false;

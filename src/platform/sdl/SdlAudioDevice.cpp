@@ -1,11 +1,11 @@
 #include "platform/sdl/SdlAudioDevice.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "platform/AssetReader.h"
+#include "platform/FileIO.h"
 #include "platform/Log.h"
-
-namespace fs = std::filesystem;
+#include "platform/sdl/SdlAssetReader.h"
 
 namespace {
 constexpr int kInitialChannels = 16;
@@ -50,18 +50,26 @@ Mix_Chunk* SdlAudioDevice::Clip(const std::string& name) {
     bool safe = !name.empty() && name.find("..") == std::string::npos && name.find('/') == std::string::npos &&
                 name.find('\\') == std::string::npos;
     if (safe) {
-        // Through SDL's file access, which also reads from inside a phone's app package.
+        // Through the asset reader, which also reads from inside a phone's app package.
         for (const char* ext : {".wav", ".ogg"}) {
-            std::string path = (fs::path(assetsDir_) / "sounds" / (name + ext)).string();
-            SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-            if (!rw) continue;
+            std::string path = FileIO::Join(assetsDir_, "sounds/" + name + ext);
+            std::string bytes, why;
+            if (!Assets::ReadFile(path, bytes, &why)) {
+                if (why != "missing") {
+                    tried = path;
+                    Debug::LogWarning("Sound file unreadable: " + path + " (" + why + ")");
+                    break;
+                }
+                continue;
+            }
             tried = path;
-            chunk = Mix_LoadWAV_RW(rw, 1);
+            // Decoded whole here, so the bytes can go once it returns.
+            chunk = Mix_LoadWAV_RW(SdlAssets::FromBytes(bytes), 1);
             if (!chunk) Debug::LogWarning("Sound file unreadable: " + path + " (" + Mix_GetError() + ")");
             break;
         }
         if (!chunk && tried.empty())
-            Debug::LogWarning("Sound file missing: " + (fs::path(assetsDir_) / "sounds" / name).string() + ".wav/.ogg");
+            Debug::LogWarning("Sound file missing: " + FileIO::Join(assetsDir_, "sounds/" + name) + ".wav/.ogg");
     } else {
         Debug::LogWarning("Sound name refused: " + name);
     }

@@ -15,8 +15,10 @@
 #include "platform/Runtime.h"
 #include "platform/Screen.h"
 #include "platform/UI.h"
+#include "platform/sdl/SdlAssetReader.h"
 
 SdlBackend::SdlBackend(SdlBackendOptions options) : options_(std::move(options)) {
+    SdlAssetReader::Install();
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Touch reaches us as finger events only; mice stay mice.

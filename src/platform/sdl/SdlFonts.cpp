@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/AssetReader.h"
+#include "platform/FileIO.h"
 #include "platform/Log.h"
+#include "platform/sdl/SdlAssetReader.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +31,33 @@ void SdlFonts::Close() {
     advances_.clear();
     regularPath_.clear();
     boldPath_.clear();
+    regularBytes_.clear();
+    boldBytes_.clear();
+}
+
+bool SdlFonts::Use(const std::string& regular, const std::string& bold) {
+    std::string why;
+    if (!Assets::ReadFile(regular, regularBytes_, &why)) {
+        if (why != "missing") Debug::LogError("Font file unreadable: " + regular + " (" + why + ")");
+        return false;
+    }
+    TTF_Font* probe = TTF_OpenFontRW(SdlAssets::FromBytes(regularBytes_), 1, kMeasureSize);
+    if (!probe) {
+        Debug::LogError("Font file unreadable: " + regular + " (" + TTF_GetError() + ")");
+        regularBytes_.clear();
+        return false;
+    }
+    TTF_SetFontKerning(probe, 0);
+    regularPath_ = regular;
+    boldPath_.clear();
+    boldBytes_.clear();
+    if (!bold.empty() && Assets::ReadFile(bold, boldBytes_)) boldPath_ = bold;
+    fonts_[{kMeasureSize, false}] = probe;
+    ascent_ = static_cast<float>(TTF_FontAscent(probe)) / kMeasureSize;
+    descent_ = static_cast<float>(-TTF_FontDescent(probe)) / kMeasureSize;
+    lineHeight_ = static_cast<float>(TTF_FontLineSkip(probe)) / kMeasureSize;
+    Debug::Log("Font: " + regularPath_ + (boldPath_.empty() ? "" : ", bold " + boldPath_));
+    return true;
 }
 
 bool SdlFonts::Open(const std::string& assetsDir) {
@@ -35,59 +65,38 @@ bool SdlFonts::Open(const std::string& assetsDir) {
         Debug::LogError(std::string("Font system failed to start: ") + TTF_GetError());
         return false;
     }
-    std::vector<std::string> dirs{(fs::path(assetsDir) / "fonts").string(), "/usr/share/fonts/truetype/dejavu"};
-    for (const std::string& dir : dirs) {
-        std::vector<std::string> files;
-        // The game's own font by name first: a phone's app package cannot be listed, only read.
-        for (const char* known : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
-            std::string path = (fs::path(dir) / known).string();
-            if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-                SDL_RWclose(rw);
-                files.push_back(path);
-            }
+    // The game's own font by name: a phone's app package cannot be listed, only read.
+    const std::string own = FileIO::Join(assetsDir, "fonts");
+    if (Use(FileIO::Join(own, "DejaVuSans.ttf"), FileIO::Join(own, "DejaVuSans-Bold.ttf"))) return true;
+
+    // Then a desktop's own DejaVu folder.
+    const std::string system = "/usr/share/fonts/truetype/dejavu";
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (fs::is_directory(system, ec))
+        for (auto& e : fs::directory_iterator(system, ec)) {
+            std::string ext = e.path().extension().string();
+            if (Has(ext, ".ttf") || Has(ext, ".otf")) files.push_back(e.path().string());
         }
-        std::error_code ec;
-        if (fs::is_directory(dir, ec))
-            for (auto& e : fs::directory_iterator(dir, ec)) {
-                std::string ext = e.path().extension().string();
-                if ((Has(ext, ".ttf") || Has(ext, ".otf")) && std::find(files.begin(), files.end(), e.path().string()) == files.end())
-                    files.push_back(e.path().string());
-            }
-        std::sort(files.begin(), files.end());
-        if (files.empty()) continue;
-        std::string regular, bold;
-        for (const std::string& f : files) {
-            std::string name = fs::path(f).filename().string();
-            if (Slanted(name) || Has(name, "mono") || Has(name, "serif") || Has(name, "condensed") || Has(name, "light") ||
-                Has(name, "math"))
-                continue;
-            if (Has(name, "bold")) {
-                if (bold.empty()) bold = f;
-            } else if (regular.empty()) {
-                regular = f;
-            }
-        }
-        // A folder with only odd cuts still beats no font at all.
-        if (regular.empty())
-            for (const std::string& f : files)
-                if (!Slanted(f)) { regular = f; break; }
-        if (regular.empty()) continue;
-        TTF_Font* probe = TTF_OpenFont(regular.c_str(), kMeasureSize);
-        if (!probe) {
-            Debug::LogError("Font file unreadable: " + regular + " (" + TTF_GetError() + ")");
+    std::sort(files.begin(), files.end());
+    std::string regular, bold;
+    for (const std::string& f : files) {
+        std::string name = fs::path(f).filename().string();
+        if (Slanted(name) || Has(name, "mono") || Has(name, "serif") || Has(name, "condensed") || Has(name, "light") ||
+            Has(name, "math"))
             continue;
+        if (Has(name, "bold")) {
+            if (bold.empty()) bold = f;
+        } else if (regular.empty()) {
+            regular = f;
         }
-        TTF_SetFontKerning(probe, 0);
-        regularPath_ = regular;
-        boldPath_ = bold;
-        fonts_[{kMeasureSize, false}] = probe;
-        ascent_ = static_cast<float>(TTF_FontAscent(probe)) / kMeasureSize;
-        descent_ = static_cast<float>(-TTF_FontDescent(probe)) / kMeasureSize;
-        lineHeight_ = static_cast<float>(TTF_FontLineSkip(probe)) / kMeasureSize;
-        Debug::Log("Font: " + regularPath_ + (boldPath_.empty() ? "" : ", bold " + boldPath_));
-        return true;
     }
-    Debug::LogError("No font found in " + dirs[0] + " or " + dirs[1] + "; text will not be drawn");
+    // A folder with only odd cuts still beats no font at all.
+    if (regular.empty())
+        for (const std::string& f : files)
+            if (!Slanted(f)) { regular = f; break; }
+    if (!regular.empty() && Use(regular, bold)) return true;
+    Debug::LogError("No font found in " + own + " or " + system + "; text will not be drawn");
     return false;
 }
 
@@ -96,9 +105,9 @@ TTF_Font* SdlFonts::Font(int pixelSize, bool bold) const {
     auto key = std::make_pair(pixelSize, bold);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     TTF_Font* f = nullptr;
-    if (bold && !boldPath_.empty()) f = TTF_OpenFont(boldPath_.c_str(), pixelSize);
-    if (!f && !regularPath_.empty()) {
-        f = TTF_OpenFont(regularPath_.c_str(), pixelSize);
+    if (bold && !boldBytes_.empty()) f = TTF_OpenFontRW(SdlAssets::FromBytes(boldBytes_), 1, pixelSize);
+    if (!f && !regularBytes_.empty()) {
+        f = TTF_OpenFontRW(SdlAssets::FromBytes(regularBytes_), 1, pixelSize);
         if (f && bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     }
     if (f) TTF_SetFontKerning(f, 0);

@@ -18,8 +18,9 @@ public:
     SdlFonts(const SdlFonts&) = delete;
     SdlFonts& operator=(const SdlFonts&) = delete;
 
-    // Looks in `assetsDir`/fonts for a regular (and a bold) .ttf, then in the system's DejaVu
-    // folder. Returns false, with a log line, when no font could be opened.
+    // The game's own DejaVuSans.ttf (and -Bold) from `assetsDir`/fonts through the asset reader,
+    // else a regular (and bold) .ttf of the system's DejaVu folder. Returns false, with a log
+    // line, when no font could be opened.
     bool Open(const std::string& assetsDir);
     bool ready() const { return !regularPath_.empty(); }
     // Closes every opened size (before SDL_ttf is shut down); metrics fall back to the approximation.
@@ -36,7 +37,10 @@ public:
 
 private:
     TTF_Font* Font(int pixelSize, bool bold) const;
+    bool Use(const std::string& regular, const std::string& bold);
     std::string regularPath_, boldPath_;
+    // The font files' bytes: SDL_ttf reads glyphs from them for as long as a size is open.
+    std::string regularBytes_, boldBytes_;
     mutable std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     mutable std::unordered_map<uint64_t, float> advances_;  // at kMeasureSize
     float ascent_ = 0.8f, descent_ = 0.2f, lineHeight_ = 1.17f;  // per pixel of size

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
+#include "platform/AssetReader.h"
+#include "platform/FileIO.h"
 #include "platform/Log.h"
+#include "platform/sdl/SdlAssetReader.h"
 #include "platform/sdl/SdlFonts.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
@@ -47,13 +47,16 @@ const SdlRenderer::Image* SdlRenderer::SpriteImage(const Sprite& s) {
     auto it = images_.find(s.file);
     if (it != images_.end()) return it->second.texture ? &it->second : nullptr;
     Image im;
-    fs::path rel(s.file);
-    bool safe = !s.file.empty() && !rel.is_absolute() &&
-                std::none_of(rel.begin(), rel.end(), [](const fs::path& p) { return p == ".."; });
-    std::string path = (fs::path(assetsDir_) / "sprites" / rel).string();
-    if (!safe) {
+    std::string path = FileIO::Join(assetsDir_, "sprites/" + s.file);
+    std::string bytes, why;
+    SDL_Surface* surf = nullptr;
+    if (!Assets::SafeRelative(s.file)) {
         Debug::LogError("Sprite file refused (outside the sprites folder): " + s.file + " (sprite " + s.name + ")");
-    } else if (SDL_Surface* surf = IMG_Load(path.c_str())) {
+    } else if (!Assets::ReadFile(path, bytes, &why)) {
+        Debug::LogError("Sprite image missing or unreadable: " + path + " (" + why + ")");
+    } else if (!(surf = IMG_Load_RW(SdlAssets::FromBytes(bytes), 1))) {
+        Debug::LogError("Sprite image unreadable: " + path + " (" + IMG_GetError() + ")");
+    } else {
         im.texture = SDL_CreateTextureFromSurface(renderer_, surf);
         im.w = surf->w;
         im.h = surf->h;
@@ -61,8 +64,6 @@ const SdlRenderer::Image* SdlRenderer::SpriteImage(const Sprite& s) {
         SDL_FreeSurface(surf);
         if (im.texture) SDL_SetTextureBlendMode(im.texture, SDL_BLENDMODE_BLEND);
         else Debug::LogError("Sprite image could not become a texture: " + path + " (" + SDL_GetError() + ")");
-    } else {
-        Debug::LogError("Sprite image missing or unreadable: " + path + " (" + IMG_GetError() + ")");
     }
     auto& slot = images_[s.file] = im;
     return slot.texture ? &slot : nullptr;

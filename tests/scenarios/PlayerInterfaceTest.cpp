@@ -1,0 +1,217 @@
+// What a player meets on the real game scene in the first minutes: the camera after the first
+// table, the stocking panel's switch, Back in every state, the way to the chests and the floor's
+// empty-table badge.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../ui/PhoneGame.h"
+#include "content/Items.h"
+#include "content/Table.h"
+#include "economy/MoneyController.h"
+#include "floor/CreateGrid.h"
+#include "floor/EditGrid.h"
+#include "floor/EditSetProducts.h"
+#include "floor/TableComponnent.h"
+#include "platform/Camera.h"
+#include "platform/Screen.h"
+#include "platform/UI.h"
+#include "progression/CreateTablesUI.h"
+#include "progression/DecorationButton.h"
+#include "services/AdCard.h"
+#include "ui/UIController.h"
+
+namespace {
+Table* FirstKind() { return CreateTablesUI::instance->tables[0].table; }
+Items* ProductOf(Table* kind) {
+    for (const ItemLock& lock : CreateTablesUI::instance->items)
+        if (lock.item && lock.item->table == kind) return lock.item;
+    return nullptr;
+}
+TableComponnent* TableAt(int x, int y) {
+    Grid* cell = CreateGrid::instance->Cell(x, y);
+    return cell ? cell->table : nullptr;
+}
+bool OnScreen(Vector3 world) {
+    Vector3 s = Camera::main->WorldToScreenPoint(world);
+    return s.x > 0 && s.y > 0 && s.x < Screen::width && s.y < Screen::height;
+}
+template <class T>
+T* FindComponent(GameObject* g) {
+    if (auto* c = g->GetComponent<T>()) return c;
+    for (auto& ch : g->children())
+        if (T* c = FindComponent<T>(ch.get())) return c;
+    return nullptr;
+}
+}  // namespace
+
+// Buying the first table zooms onto it before any tap recorded a focus size; closing its panel
+// must bring the whole shop back, and keep it there through the first customers.
+TEST(PlayerInterface, TheShopComesBackIntoViewAfterTheFirstTable) {
+    PhoneGame game("first-table", 540, 960);
+    ASSERT_TRUE(game.started);
+    EditGrid* edit = EditGrid::instance;
+    ASSERT_EQ(edit->CameraFocus, 0.f);
+    const float start = Camera::main->orthographicSize;
+    MoneyController::instance->money = 5000;
+    CreateGrid::instance->PlaceTable(FirstKind());
+    game.Frames(120);
+    ASSERT_LE(Camera::main->orthographicSize, 3.f);
+    ASSERT_TRUE(game.Tap(game.Find("Canvas/Windows/Edit/Panel/Close")));
+    game.Frames(120 * 60 / 10);  // two game minutes, in steps the camera settles in
+    EXPECT_FALSE(edit->FocusMode);
+    EXPECT_GE(Camera::main->orthographicSize, start);
+    EXPECT_LE(Camera::main->orthographicSize, start + 0.5f);
+    // The table and the shop around it are in view.
+    TableComponnent* table = TableAt(edit->x, edit->y);
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(OnScreen(table->transform().position()));
+}
+
+TEST(PlayerInterface, TheRefillSwitchLooksLikeTheShownTable) {
+    PhoneGame game("refill-switch", 540, 960);
+    ASSERT_TRUE(game.started);
+    Table* kind = FirstKind();
+    Items* product = ProductOf(kind);
+    ASSERT_NE(product, nullptr);
+    CreateGrid::instance->LoadTable({1, 1, 0}, kind, product, 2, true, false);
+    CreateGrid::instance->LoadTable({2, 2, 0}, kind, product, 2, false, false);
+    EditSetProducts* panel = EditSetProducts::instance;
+    Image* look = game.Find("Canvas/Windows/Edit/Panel/TablePage/AutoRefill")->GetComponent<Image>();
+    ASSERT_NE(look, nullptr);
+    game.Frames(2);
+    const Color offLook = look->color;
+    struct Step {
+        int x, y;
+        bool on;
+    };
+    Color onLook = offLook;
+    for (Step s : {Step{1, 1, true}, Step{2, 2, false}, Step{1, 1, true}}) {
+        panel->SetProducts(TableAt(s.x, s.y));
+        EXPECT_EQ(panel->refillToggle->isOn, s.on);
+        if (s.on) {
+            EXPECT_FALSE(look->color == offLook) << "a table with refill on shows it off";
+            onLook = look->color;
+        } else {
+            EXPECT_TRUE(look->color == offLook) << "a table with refill off shows it on";
+        }
+    }
+    panel->SetProducts(TableAt(2, 2));
+    panel->refillToggle->SetIsOn(true);
+    EXPECT_TRUE(look->color == onLook);
+    EXPECT_TRUE(TableAt(2, 2)->autoRefill);
+}
+
+// Back in the states the window controller does not name: the popularity panel over the floor,
+// a rewarded ad over the money offer, the restart curtain, and the stocking panel.
+TEST(PlayerInterface, BackInEveryState) {
+    PhoneGame game("back-states", 540, 960);
+    ASSERT_TRUE(game.started);
+    UIController* ui = UIController::instance;
+    GameObject* prompt = game.Find("Canvas/QuitPrompt");
+    ASSERT_NE(prompt, nullptr);
+
+    // The popularity panel closes; the quit question does not come up.
+    ASSERT_TRUE(game.Tap(game.Find("Canvas/PopularityButton")));
+    GameObject* popularity = game.Find("Canvas/PopularityPanel");
+    ASSERT_TRUE(popularity->activeSelf());
+    game.Key(KeyCode::Escape);
+    EXPECT_FALSE(popularity->activeSelf());
+    EXPECT_FALSE(prompt->activeSelf());
+
+    // While the ad runs, Back leaves the money offer under it alone; once the ad has run to
+    // the end Back closes the ad, as its close button does, and only the ad.
+    ui->ShowAdMoneyUI();
+    game.Frames(30);
+    auto* card = game.Find("AdCanvas/AdCard")->GetComponent<AdCard>();
+    ASSERT_NE(card, nullptr);
+    bool finished = false;
+    card->Begin("RealRewardedVideo", 2, 1, [&](AdShowCompletion) { finished = true; });
+    game.Frames(10);
+    game.Key(KeyCode::Escape);
+    EXPECT_EQ(ui->actualState, UIState::AdMoney);
+    EXPECT_TRUE(card->showing());
+    EXPECT_FALSE(prompt->activeSelf());
+    game.Frames(180);
+    ASSERT_TRUE(card->canClose());
+    game.Key(KeyCode::Escape);
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(card->showing());
+    EXPECT_EQ(ui->actualState, UIState::AdMoney);
+    game.Key(KeyCode::Escape);
+    game.Frames(30);
+    EXPECT_EQ(ui->actualState, UIState::none);
+
+    // The restart curtain owns the screen until the scene comes back.
+    GameObject* curtain = game.Find("Canvas/Windows/StartEnd/Panel");
+    ASSERT_NE(curtain, nullptr);
+    ui->ShowSettingsUI();
+    game.Frames(30);
+    curtain->SetActive(true);
+    game.Key(KeyCode::Escape);
+    EXPECT_EQ(ui->actualState, UIState::Settings);
+    EXPECT_FALSE(prompt->activeSelf());
+    curtain->SetActive(false);
+    ui->HideSettingsUI();
+    game.Frames(30);
+
+    // The stocking panel closes as its close button closes it.
+    CreateGrid::instance->LoadTable({1, 1, 0}, FirstKind(), nullptr, 0, false, false);
+    MoneyController::instance->money = 5000;
+    CreateGrid::instance->PlaceTable(FirstKind());
+    game.Frames(60);
+    ASSERT_EQ(ui->actualState, UIState::Edit);
+    game.Key(KeyCode::Escape);
+    game.Frames(30);
+    EXPECT_FALSE(EditGrid::instance->FocusMode);
+    EXPECT_EQ(ui->actualState, UIState::none);
+    EXPECT_FALSE(prompt->activeSelf());
+}
+
+TEST(PlayerInterface, TheDecorationRowsChestLinkOpensTheChestsPage) {
+    PhoneGame game("go-to-chest", 540, 960);
+    ASSERT_TRUE(game.started);
+    UIController* ui = UIController::instance;
+    auto* row = FindComponent<DecorationButton>(ui->Decorations);
+    ASSERT_NE(row, nullptr);
+    ui->ShowDecorationsUI();
+    game.Frames(30);
+    row->GoToChest();
+    game.Frames(30);
+    EXPECT_EQ(ui->actualState, UIState::Achievements);
+    EXPECT_TRUE(game.Find("Canvas/Windows/Achievements/Panel/Card/ChestsPage")->activeSelf());
+    EXPECT_FALSE(game.Find("Canvas/Windows/Achievements/Panel/Card/AchievementsPage")->activeSelf());
+}
+
+// An empty table says so on the floor; a tap on the badge still opens the table.
+TEST(PlayerInterface, AnEmptyTableWearsABadge) {
+    PhoneGame game("empty-badge", 540, 960);
+    ASSERT_TRUE(game.started);
+    Table* kind = FirstKind();
+    Items* product = ProductOf(kind);
+    CreateGrid::instance->LoadTable({1, 1, 0}, kind, product, 0, false, false);
+    CreateGrid::instance->LoadTable({2, 2, 0}, kind, product, 3, false, false);
+    CreateGrid::instance->LoadTable({3, 1, 0}, kind, nullptr, 0, false, false);
+    game.Frames(5);
+    auto badge = [](int x, int y) { return TableAt(x, y)->gameObject->Find("EmptyBadge"); };
+    ASSERT_NE(badge(1, 1), nullptr);
+    EXPECT_TRUE(badge(1, 1)->activeSelf());
+    EXPECT_FALSE(badge(2, 2)->activeSelf());
+    EXPECT_TRUE(badge(3, 1)->activeSelf());  // no product at all
+
+    // Selling the last unit brings it up; stocking takes it away.
+    TableComponnent* stocked = TableAt(2, 2);
+    for (int i = 0; i < 3; ++i) stocked->SellItem();
+    EXPECT_TRUE(badge(2, 2)->activeSelf());
+    EditSetProducts::instance->SetProducts(stocked);
+    MoneyController::instance->money = 5000;
+    EditSetProducts::instance->AddOneProduct();
+    EXPECT_FALSE(badge(2, 2)->activeSelf());
+
+    Vector3 s = Camera::main->WorldToScreenPoint(badge(1, 1)->transform().position());
+    game.backend->Tap({s.x, s.y});
+    game.Frames(3);
+    EXPECT_EQ(UIController::instance->actualState, UIState::Edit);
+    EXPECT_EQ(EditGrid::instance->x, 1);
+    EXPECT_EQ(EditGrid::instance->y, 1);
+}
