@@ -34,6 +34,20 @@ void ItemButton::ShowAway(bool away) {
     shownAway_ = away;
     if (price) price->enabled = !away;
     if (nameText) nameText->enabled = !away;
+    // The icon alone fills the card, so the half-size neighbour still shows what it is. The
+    // icon hangs from the card's bottom edge; away it moves to the card's middle.
+    if (sprite)
+        if (auto* rt = sprite->gameObject->GetComponent<RectTransform>()) {
+            if (away) {
+                iconHome_ = rt->anchoredPosition;
+                auto* card = gameObject->GetComponent<RectTransform>();
+                if (card) rt->anchoredPosition = {iconHome_.x, card->sizeDelta.y * (0.5f - rt->anchorMin.y)};
+            } else {
+                rt->anchoredPosition = iconHome_;
+            }
+            const float s = away ? 2.2f : 1.f;
+            sprite->gameObject->transform().localScale = {s, s, 1};
+        }
     if (auto* b = gameObject->GetComponent<Button>()) b->enabled = !away;
 }
 

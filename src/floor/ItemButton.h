@@ -31,4 +31,5 @@ public:
 
 private:
     bool shownAway_ = false;
+    Vector2 iconHome_{0, 0};
 };

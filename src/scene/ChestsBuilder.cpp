@@ -122,7 +122,7 @@ void BuildChestSection(GameObject* card, LootboxController* lc) {
     lc->progressBoxSliderPart = box;
     Build::AddImage(Build::Rect(box, "Picture", {0, 0.5f}, {110, 0}, {190, 190}), "chest_silver");
     AddLabel(box, "Title", {0.5f, 1}, {90, -40}, {560, 60}, "Progress box", 40)->bold = true;
-    GameObject* bar = Build::Rect(box, "Bar", {0.5f, 0.5f}, {90, -5}, {560, 56});
+    GameObject* bar = Build::Rect(box, "Bar", {0.5f, 0.5f}, {90, -5}, {560, 66});
     Build::AddImage(bar, "ui_bar_bg", Color::white(), Image::Type::Sliced);
     GameObject* fill = Build::Stretch(bar, "Fill", 6, 6, 6, 6);
     Image* inner = Build::AddImage(fill, "ui_bar_fill", Color::white(), Image::Type::Filled);
@@ -158,7 +158,7 @@ void BuildChestSection(GameObject* card, LootboxController* lc) {
     auto column = [&](const char* name, float anchorX, const char* title) {
         GameObject* col = Build::Rect(row, name, {anchorX, 0.5f}, {0, 0}, {280, 410});
         Build::AddImage(col, "ui_row", Color::white(), Image::Type::Sliced);
-        AddLabel(col, "Title", {0.5f, 1}, {0, -40}, {274, 50}, title, 36)->bold = true;
+        AddLabel(col, "Title", {0.5f, 1}, {0, -40}, {250, 50}, title, 36);  // plain weight keeps air at the sides
         return col;
     };
     GameObject* adCol = column("AdChest", 0.17f, "Ad chest");
@@ -178,7 +178,7 @@ void BuildChestSection(GameObject* card, LootboxController* lc) {
 
     GameObject* goldCol = column("GoldenChest", 0.83f, "Golden chest");
     GameObject* canUnlock = Build::Stretch(goldCol, "CanUnlock");
-    Build::AddImage(Build::Rect(canUnlock, "Picture", {0.5f, 1}, {0, -110}, {110, 110}), "chest_gold");
+    Build::AddImage(Build::Rect(canUnlock, "Picture", {0.5f, 1}, {0, -118}, {96, 96}), "chest_gold");
     AddButton(canUnlock, "BuyMoney", {0.5f, 0}, {0, 205}, {250, 76}, "ui_button", "0$",
               [] { if (Loot()) Loot()->GoldenBoxMoney(); }, &lc->goldenBoxMoneyText);
     AddButton(canUnlock, "BuyBitcoin", {0.5f, 0}, {0, 55}, {250, 76}, "ui_button_yellow", "0",

@@ -107,13 +107,13 @@ void BuildProductButton(GameObject* content, int i) {
     auto* press = b->AddComponent<Button>();
     press->onClick.AddListener([ib] { ib->OnClick(); });
     press->clickSoundOnPress = false;  // choosing a product plays the button sound itself
-    GameObject* icon = Build::Rect(b, "Icon", {0.5f, 0}, {0, 85}, {56, 56});
+    GameObject* icon = Build::Rect(b, "Icon", {0.5f, 0}, {0, 88}, {64, 64});
     ib->sprite = Build::AddImage(icon, "");
     ib->sprite->raycastTarget = false;
     ib->sprite->preserveAspect = true;
     // Two lines for the long names ("Mechanical Keyboard"), clear of the card's rounded edge.
-    ib->nameText = Label(b, "Name", {0.5f, 1}, {0, -53}, {224, 90}, "", 36);
-    ib->price = Label(b, "Price", {0.5f, 0}, {0, 31}, {224, 44}, "", 36);
+    ib->nameText = Label(b, "Name", {0.5f, 1}, {0, -50}, {236, 84}, "", 36);
+    ib->price = Label(b, "Price", {0.5f, 0}, {0, 31}, {236, 44}, "", 36);
     ib->price->bold = true;
     b->SetActive(false);
 }
@@ -122,13 +122,13 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
     GameObject* iconObj = Build::Rect(page, "ProductIcon", {0, 1}, {130, -150}, {170, 170});
     panel->iconOfProduct = Build::AddImage(iconObj, "");
     panel->iconOfProduct->raycastTarget = false;
-    panel->textOfProduct = Label(page, "ProductName", {0, 1}, {440, -100}, {420, 70}, "No product", 52);
+    panel->textOfProduct = Label(page, "ProductName", {0, 1}, {420, -100}, {390, 70}, "No product", 52);
     panel->textOfProduct->bold = true;
-    panel->ammountText = Label(page, "Ammount", {0, 1}, {440, -175}, {420, 60}, "-/-", 46);
+    panel->ammountText = Label(page, "Ammount", {0, 1}, {420, -175}, {390, 60}, "-/-", 46);
     Label(page, "BuyCaption", {0, 1}, {300, -270}, {200, 50}, "Buy", 36);
     panel->buyPriceText = Label(page, "BuyPrice", {0, 1}, {300, -320}, {200, 55}, "-", 44);
-    Label(page, "SellCaption", {0, 1}, {540, -270}, {200, 50}, "Sells for", 36);
-    panel->sellPriceText = Label(page, "SellPrice", {0, 1}, {540, -320}, {200, 55}, "-", 44);
+    Label(page, "SellCaption", {0, 1}, {520, -270}, {200, 50}, "Sells for", 36);
+    panel->sellPriceText = Label(page, "SellPrice", {0, 1}, {520, -320}, {200, 55}, "-", 44);
 
     const Vector2 size{170, 170};
     panel->RefillButton = AddButton(page, "Refill", {0, 0}, {115, 120}, size, "ui_button_yellow", "icon_refill",
@@ -155,18 +155,19 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
 
     // The carousel of the other products this kind of table can show. Its middle line sits
     // left of the view's centre: neighbours slide right as they move away from the marker.
-    GameObject* view = Build::Rect(page, "Products", {1, 0}, {-225, 330}, {400, 600});
+    GameObject* view = Build::Rect(page, "Products", {1, 0}, {-230, 330}, {430, 600});
     Build::AddImage(view, "ui_panel_tint", Color::white(), Image::Type::Sliced);
     view->AddComponent<RectMask2D>();
-    GameObject* content = Build::Rect(view, "Content", {0.33f, 0.5f}, {0, 0}, {280, 280});
+    const float line = 140.f / 430.f;  // room for the centred card on the left, a neighbour on the right
+    GameObject* content = Build::Rect(view, "Content", {line, 0.5f}, {0, 0}, {280, 280});
     auto* scrollRect = view->AddComponent<ScrollRect>();
     scrollRect->content = content->GetComponent<RectTransform>();
     scrollRect->horizontal = false;
     scrollRect->vertical = true;
     scrollRect->inertia = false;
     scrollRect->clampToBounds = false;  // the wheel places the list itself
-    GameObject* marker = Build::Rect(view, "Center", {0.33f, 0.5f}, {0, 0}, {10, 10});
-    GameObject* block = Build::Rect(view, "BlockImage", {0.33f, 0.5f}, {0, 0}, {276, 225});
+    GameObject* marker = Build::Rect(view, "Center", {line, 0.5f}, {0, 0}, {10, 10});
+    GameObject* block = Build::Rect(view, "BlockImage", {line, 0.5f}, {0, 0}, {276, 225});
     Build::AddImage(block, "ui_card_border", Color{1, 1, 1, 0.8f}, Image::Type::Sliced)->raycastTarget = false;
     block->SetActive(false);
     for (int i = 0; i < productButtons; ++i) BuildProductButton(content, i);
@@ -182,7 +183,7 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
     // card taps the one above, the band below the one below (a tap there glides it to the
     // middle). Drags on the bands still move the list.
     auto zone = [&](const char* name, float y, int step) {
-        GameObject* z = Build::Rect(view, name, {0.5f, y > 0 ? 1.f : 0.f}, {0, 0}, {400, 190},
+        GameObject* z = Build::Rect(view, name, {0.5f, y > 0 ? 1.f : 0.f}, {0, 0}, {430, 190},
                                     {0.5f, y > 0 ? 1.f : 0.f});
         Build::AddImage(z, "", Color::clear());
         z->AddComponent<Button>()->onClick.AddListener([scroll, step] {

@@ -205,7 +205,7 @@ GameObject* BuildRowTemplate(GameObject* parent, const SceneSettings& s) {
     b->sprite = Build::AddImage(icon, "");
     b->sprite->preserveAspect = true;
     b->sprite->raycastTarget = false;
-    GameObject* name = Build::Rect(row, "Name", {0, 1}, {440, -45}, {540, 70}, {0.5f, 0.5f});
+    GameObject* name = Build::Rect(row, "Name", {0, 1}, {480, -45}, {540, 70}, {0.5f, 0.5f});  // clear of the picture
     b->tableText = Build::AddText(name, "", 44, kText, TextAnchor::MiddleLeft);
     b->tableText->bold = true;
     b->tableText->wrap = false;  // a long name shrinks on its line instead of running into the icons
@@ -333,10 +333,10 @@ void BuildFloor(Scene& scene) {
     AddIconButton(topBar, "SettingsButton", {1, 0.5f}, {-73, 0}, 110, "ui_button_grey", "icon_settings",
                   [] { if (UI()) UI()->ShowSettingsUI(); });
 
-    GameObject* menu = Build::Rect(canvas, "Menu", {0.5f, 0}, {0, 145}, {1080, 200});
+    GameObject* menu = Build::Rect(canvas, "Menu", {0.5f, 0}, {0, 155}, {1080, 200});
     // The shop button has its own group: the tutorial shows it while the rest of the menu is
     // shrunk away, and it shrinks with the side buttons while objects are being moved.
-    GameObject* shopMenu = Build::Rect(canvas, "ShopMenu", {0.5f, 0}, {0, 145}, {200, 200});
+    GameObject* shopMenu = Build::Rect(canvas, "ShopMenu", {0.5f, 0}, {0, 155}, {200, 200});
     shopMenu->AddComponent<ScaleFollower>()->sourcePath = "Canvas/SideButtons";
     Button* shopButton = AddIconButton(shopMenu, "ShopButton", {0.5f, 0.5f}, {0, 0}, 170, "ui_button_yellow",
                                        "icon_shop", [] {
@@ -377,7 +377,9 @@ void BuildFloor(Scene& scene) {
                   [] { if (UI()) UI()->ShowNewHouseUI(); });
     // A word under each icon; it belongs to its button, so a tap on it counts as well.
     auto caption = [](GameObject* button, const std::string& words) {
-        GameObject* g = Build::Rect(button, "Caption", {0.5f, 0}, {0, -4}, {188, 44}, {0.5f, 1});
+        // One line for all five, whatever the button's size.
+        const float below = (button->GetComponent<RectTransform>()->sizeDelta.y - 150) / 2;
+        GameObject* g = Build::Rect(button, "Caption", {0.5f, 0}, {0, below - 4}, {188, 44}, {0.5f, 1});
         Text* t = Build::AddText(g, words, 36, Color::white());
         t->outlineColor = kText;  // legible over any floor
     };

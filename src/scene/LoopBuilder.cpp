@@ -180,9 +180,10 @@ SaleComponent* AddSaleEntry(GameObject* parent, int i) {
     auto* c = e->AddComponent<SaleComponent>();
     c->icon = Build::AddImage(Build::Rect(e, "Icon", {0, 0.5f}, {100, 0}, {140, 140}), "");
     c->icon->preserveAspect = true;
-    c->nameText = AddLabel(e, "Name", {0.5f, 0.5f}, {60, 40}, {560, 70}, "", 44, kInk, TextAnchor::MiddleLeft);
-    c->keyText = AddLabel(e, "Keys", {0.5f, 0.5f}, {-80, -35}, {280, 60}, "", 36, kSoft, TextAnchor::MiddleLeft);
-    c->moneyText = AddLabel(e, "Money", {0.5f, 0.5f}, {200, -35}, {280, 60}, "", 36, kSoft, TextAnchor::MiddleLeft);
+    // The two boosts on lines of their own: side by side they ran into each other.
+    c->nameText = AddLabel(e, "Name", {0.5f, 0.5f}, {60, 50}, {560, 60}, "", 44, kInk, TextAnchor::MiddleLeft);
+    c->keyText = AddLabel(e, "Keys", {0.5f, 0.5f}, {60, -5}, {560, 44}, "", 36, kSoft, TextAnchor::MiddleLeft);
+    c->moneyText = AddLabel(e, "Money", {0.5f, 0.5f}, {60, -50}, {560, 44}, "", 36, kSoft, TextAnchor::MiddleLeft);
     e->SetActive(false);
     return c;
 }
@@ -392,7 +393,8 @@ void BuildDecorations(Scene& scene, GameObject* controllers, GameObject* templat
     b->buyBitcoinButton->clickSoundOnPress = false;
     GameObject* locked = Build::Stretch(row, "Locked");
     b->locked = locked;
-    Build::AddImage(Build::Rect(locked, "Lock", {0, 0.5f}, {200, 60}, {70, 70}), "icon_lock");
+    // On the picture's corner, clear of the name.
+    Build::AddImage(Build::Rect(locked, "Lock", {0, 0.5f}, {190, 70}, {70, 70}), "icon_lock");
     AddLabel(locked, "Hint", {0.5f, 0}, {-40, 75}, {330, 100}, "Found in the golden chest", 36, kSoft);
     b->chestButton = AddButton(locked, "GoToChest", {0.5f, 0}, {250, 75}, {240, 110}, "ui_button_blue", "Chests", nullptr);
     locked->SetActive(false);

@@ -30,7 +30,7 @@ void BuildLoadingScene(Scene& scene) {
     Build::AddImage(Build::Stretch(canvas, "Background"), "", Color::FromHex(0x1E2A3A));
     GameObject* logo = Build::Rect(canvas, "Logo", {0.5f, 0.6f}, {0, 0}, {640, 640});
     Build::AddImage(logo, "logo");
-    GameObject* title = Build::Rect(canvas, "Title", {0.5f, 0.42f}, {0, 0}, {900, 140});
+    GameObject* title = Build::Rect(canvas, "Title", {0.5f, 0.4f}, {0, 0}, {900, 140});
     Build::AddText(title, "Shopfront", 96, Color::white());
 
     GameObject* bar = Build::Rect(canvas, "ProgressBar", {0.5f, 0.3f}, {0, 0}, {760, 56});

@@ -307,7 +307,10 @@ void BuildBitcoinOffer(Scene& scene, BitcoinController* btc) {
     }
     Button* watch = AddButton(card, "WatchButton", {0.5f, 1}, {0, -560}, {640, 140}, "ui_button", "",
                               [] { if (BitcoinController::instance) BitcoinController::instance->WatchAd(); });
-    btc->watchButtonText = Build::AddText(Build::Stretch(watch->gameObject, "Label", 16, 6, 16, 6), "", 48, Color::white());
+    // The words start right of the ad icon, never under it.
+    btc->watchButtonText = Build::AddText(Build::Stretch(watch->gameObject, "Label", 120, 6, 24, 6), "", 48, Color::white());
+    btc->watchButtonText->autoSize = true;
+    btc->watchButtonText->minSize = 36;
     GameObject* icon = Build::Rect(watch->gameObject, "Icon", {0, 0.5f}, {70, 0}, {80, 80});
     Build::AddImage(icon, "icon_ad")->raycastTarget = false;
 

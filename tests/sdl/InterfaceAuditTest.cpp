@@ -32,6 +32,15 @@
 #include "chests/LootboxController.h"
 #include "floor/EditSetProducts.h"
 #include "services/AdCard.h"
+#include "content/Items.h"
+#include "content/Table.h"
+#include "economy/MoneyController.h"
+#include "progression/AchievementsController.h"
+#include "economy/SaleController.h"
+#include "floor/CreateGrid.h"
+#include "progression/CreateTablesUI.h"
+#include "progression/UnlockShopController.h"
+#include "ui/ScrollController.h"
 #include "ui/TextSizeChoice.h"
 #include "ui/UIController.h"
 
@@ -122,6 +131,104 @@ protected:
         fonts.Close();
     }
     void Frames(int n) { game->Frames(n); }
+
+    // Windows as a player sees them once the game is under way: a wallet at its largest, the
+    // stocking panel with a full carousel (centred on its first, a middle and its last card),
+    // a running sale, an achievement ready to collect and the next shop ready.
+    void CheckFilledStates(Audit::Report& total) {
+        Scene& scene = *SceneManager::active();
+        UIController* ui = UIController::instance;
+        MoneyController* wallet = MoneyController::instance;
+        const int money = wallet->money, bitcoin = wallet->bitcoin;
+        wallet->money = wallet->bitcoin = 2147483647;
+        wallet->UpdateMoneyUI();
+        wallet->UpdateBitcoinUI();
+        Frames(2);
+        CheckPart("FullWallet", scene.Find("Canvas/TopBar"), total);
+        wallet->money = money;
+        wallet->bitcoin = bitcoin;
+        wallet->UpdateMoneyUI();
+        wallet->UpdateBitcoinUI();
+
+        // The kind of table with the most products, all of them unlocked.
+        CreateTablesUI* catalogue = CreateTablesUI::instance;
+        Table* kind = nullptr;
+        size_t most = 0;
+        for (auto& t : catalogue->tables) {
+            size_t n = 0;
+            for (auto& lock : catalogue->items) n += lock.item && lock.item->table == t.table;
+            if (n > most) most = n, kind = t.table;
+        }
+        ASSERT_NE(kind, nullptr);
+        Items* first = nullptr;
+        for (auto& lock : catalogue->items)
+            if (lock.item && lock.item->table == kind) {
+                catalogue->UnlockItem(lock.item);
+                if (!first) first = lock.item;
+            }
+        catalogue->UnlockTable(kind);
+        CreateGrid* grid = CreateGrid::instance;
+        Vector3 cell{-1, -1, 0};
+        for (int y = 0; y < 20 && cell.x < 0; ++y)
+            for (int x = 0; x < 20 && cell.x < 0; ++x)
+                if (grid->IsEmptyPos(x, y)) cell = {static_cast<float>(x), static_cast<float>(y), 0};
+        ASSERT_GE(cell.x, 0);
+        grid->LoadTable(cell, kind, first, 1, true, false);
+        Grid* placed = grid->Cell(static_cast<int>(cell.x), static_cast<int>(cell.y));
+        ASSERT_TRUE(placed && placed->table);
+        EditSetProducts* panel = EditSetProducts::instance;
+        panel->SetProducts(placed->table);
+        ui->ShowEdit();
+        Frames(90);
+        ScrollController* wheel = panel->scrollScript;
+        ASSERT_GE(wheel->childs.size(), 3u) << "a full carousel";
+        CheckPart("EditFirstCard", ui->Edit, total);
+        for (size_t at : {wheel->childs.size() / 2, wheel->childs.size() - 1}) {
+            wheel->SetCentering(wheel->childs[at]);
+            Frames(120);
+            CheckPart(at + 1 == wheel->childs.size() ? "EditLastCard" : "EditMiddleCard", ui->Edit, total);
+        }
+        ui->HideEdit();
+        grid->SellItem(static_cast<int>(cell.x), static_cast<int>(cell.y));
+        Frames(5);
+
+        SaleController::instance->GenerateSale();
+        ui->ShowSalePopularityUI();
+        Frames(30);
+        CheckPart("SaleRunning", ui->SalePopularity, total);
+        ui->HideSalePopularityUI();
+        Frames(30);
+        GameObject* badge = scene.Find("Canvas/SaleBadge");
+        if (badge && badge->activeInHierarchy()) CheckPart("SaleBadge", badge, total);
+
+        // The collect state as the achievements controller shows it.
+        AchievementsController* goals = AchievementsController::instance;
+        ui->ShowAchievementsUI();
+        Frames(30);
+        const bool wasAchieved = goals->achieved;
+        goals->achieved = true;
+        goals->SetUnlockButton();
+        Frames(2);
+        CheckPart("AchievementCollect", ui->Achievements, total);
+        goals->achieved = wasAchieved;
+        goals->unlockButton->SetActive(false);
+        goals->contentNormal->SetActive(true);
+        ui->AchAnimStop();
+        ui->HideAchievementsUI();
+        Frames(30);
+
+        UnlockShopController* next = UnlockShopController::instance;
+        const int32_t sold = next->soldProducts;
+        next->soldProducts = 1000000;
+        next->UpdateUI();
+        ui->ShowNewHouseUI();
+        Frames(60);
+        CheckPart("NextShopReady", ui->NewHouse, total);
+        ui->HideNewHouseUI();
+        next->soldProducts = sold;
+        next->UpdateUI();
+        Frames(30);
+    }
     Audit::Options Options() {
         Audit::Options o;
         o.metrics = &fonts;
@@ -273,12 +380,26 @@ TEST_P(InterfaceAudit, EveryWindowFitsAPhoneAtEveryTextSize) {
         CheckPart("QuitPrompt", quit, total);
         quit->SetActive(false);
 
+        CheckFilledStates(total);
+
         std::printf("%dx%d, %s text: %d targets, %d texts checked, %d out of view, %d failures\n", s.w, s.h,
                     sizeNames[size], total.interactables, total.texts, total.hidden,
                     static_cast<int>(total.failures.size()));
         for (auto& f : total.failures) all.Fail(std::string(sizeNames[size]) + ": " + f);
     }
     choice->Choose(1);
+
+    // The loading screen, at each text size.
+    SceneManager::LoadNow(0);
+    Frames(2);
+    for (int size : {1, 0, 2}) {
+        Text::globalScale = TextSizeChoice::kScales[size];
+        Text::scaleFloor = TextSizeChoice::kFloor;
+        Audit::Report total;
+        CheckPart("Loading", SceneManager::active()->Find("Canvas"), total);
+        for (auto& f : total.failures) all.Fail(std::string(sizeNames[size]) + ": " + f);
+    }
+    Text::globalScale = 1.f;
     EXPECT_TRUE(all.failures.empty()) << all.failures.size() << " failures\n" << all.Summary();
 }
 

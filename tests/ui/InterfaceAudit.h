@@ -204,6 +204,50 @@ inline Color Behind(GameObject* text, const Options& o) {
     return result;
 }
 
+// Screen rectangle of the glyphs a text draws (not its box): the laid-out runs and inline
+// sprites, from a little below the baseline to the top of the capitals.
+inline Rect InkRect(const RectTransform& rt, const TextLayout& lay) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (auto& run : lay.runs) {
+        x0 = std::min(x0, run.origin.x);
+        x1 = std::max(x1, run.origin.x + run.width);
+        y0 = std::min(y0, run.origin.y - 0.2f * run.size);
+        y1 = std::max(y1, run.origin.y + 0.72f * run.size);
+    }
+    for (auto& sp : lay.sprites) {
+        x0 = std::min(x0, sp.rect.x);
+        x1 = std::max(x1, sp.rect.x + sp.rect.width);
+        y0 = std::min(y0, sp.rect.y);
+        y1 = std::max(y1, sp.rect.y + sp.rect.height);
+    }
+    if (x1 < x0 || y1 < y0) return {0, 0, 0, 0};
+    Vector2 c[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    float sx0 = 1e9f, sy0 = 1e9f, sx1 = -1e9f, sy1 = -1e9f;
+    for (Vector2& p : c) {
+        Vector2 q = rt.toCanvas.Apply(p) * rt.canvasScale;
+        sx0 = std::min(sx0, q.x); sx1 = std::max(sx1, q.x);
+        sy0 = std::min(sy0, q.y); sy1 = std::max(sy1, q.y);
+    }
+    return {sx0, sy0, sx1 - sx0, sy1 - sy0};
+}
+
+inline bool IsAncestor(GameObject* a, GameObject* g) {
+    for (GameObject* p = g ? g->parent() : nullptr; p; p = p->parent())
+        if (p == a) return true;
+    return false;
+}
+
+// The nearest ancestor drawn as a 9-slice plate (a card, pill or button face) that a text sits
+// on: one under the middle of the text's box (a caption below its button is not on it).
+inline GameObject* PlateOf(GameObject* text) {
+    Rect box = ScreenRect(*text->GetComponent<RectTransform>());
+    Vector2 mid{box.x + box.width / 2, box.y + box.height / 2};
+    for (GameObject* p = text; p; p = p->parent())
+        if (auto* im = p->GetComponent<Image>(); im && im->enabled && im->sprite && im->sprite->sliced() && im->color.a > 0.5f)
+            if (auto* rt = p->GetComponent<RectTransform>(); rt && ScreenRect(*rt).Contains(mid)) return p;
+    return nullptr;
+}
+
 // Checks one subtree (a window, or the always-visible interface) on a laid-out scene.
 inline void Check(Scene& scene, GameObject* root, const Options& o, Report& r,
                   const std::vector<GameObject*>& skip = {}) {
@@ -211,6 +255,9 @@ inline void Check(Scene& scene, GameObject* root, const Options& o, Report& r,
     const Rect screen{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
     struct Target { Selectable* s; Rect area; };
     std::vector<Target> targets;
+    // Drawn words and pictures, for words that run into other words or under a picture.
+    struct Ink { GameObject* g; Rect r; std::string label; };
+    std::vector<Ink> inks, pictures;
 
     std::function<void(GameObject*)> walk = [&](GameObject* g) {
         if (!g->activeSelf()) return;
@@ -233,6 +280,9 @@ inline void Check(Scene& scene, GameObject* root, const Options& o, Report& r,
                 if (in.width + 1.5f < seen.width || in.height + 1.5f < seen.height)
                     r.Fail(Name(g) + ": cut off by the screen edge");
             }
+            if (im && im->enabled && im->sprite && im->type == Image::Type::Simple && im->color.a > 0.5f && shown &&
+                g->transform().localScale.x > 0.01f && tx == nullptr)
+                pictures.push_back({g, Intersect(seen, screen), Name(g)});
             if (Selectable* s = OwnSelectable(g); s && s->interactable) {
                 Rect area{0, 0, 0, 0};
                 HitArea(g, s, area);
@@ -289,6 +339,19 @@ inline void Check(Scene& scene, GameObject* root, const Options& o, Report& r,
                           << rt->rect.width << "x" << rt->rect.height << ")";
                         r.Fail(s.str());
                     }
+                    // Words beyond their box are reported as overflowing; here only what is inside counts.
+                    Rect ink = Intersect(Intersect(InkRect(*rt, lay), ScreenRect(*rt)), clip);
+                    if (ink.width > 0.5f && ink.height > 0.5f) {
+                        inks.push_back({g, ink, label});
+                        // Words keep a little air from the edges of the plate they sit on.
+                        if (GameObject* plate = PlateOf(g)) {
+                            Rect pr = ScreenRect(*plate->GetComponent<RectTransform>());
+                            const float air = 1.5f * dp;
+                            if (ink.x < pr.x + air || ink.y < pr.y + air || ink.x + ink.width > pr.x + pr.width - air ||
+                                ink.y + ink.height > pr.y + pr.height - air)
+                                r.Fail(label + ": touches the edge of " + Name(plate));
+                        }
+                    }
                     Color bg = Behind(g, o);
                     std::vector<Color> colors;
                     for (auto& run : lay.runs) colors.push_back(run.color);
@@ -311,6 +374,18 @@ inline void Check(Scene& scene, GameObject* root, const Options& o, Report& r,
         for (auto& ch : g->children()) walk(ch.get());
     };
     walk(root);
+
+    auto overlapping = [](const Rect& a, const Rect& b) {
+        Rect x = Intersect(a, b);
+        return x.width > 2.f && x.height > 2.f;
+    };
+    for (size_t i = 0; i < inks.size(); ++i) {
+        for (size_t j = i + 1; j < inks.size(); ++j)
+            if (overlapping(inks[i].r, inks[j].r)) r.Fail(inks[i].label + " runs into " + inks[j].label);
+        for (const Ink& p : pictures)
+            if (!IsAncestor(p.g, inks[i].g) && overlapping(inks[i].r, p.r))
+                r.Fail(inks[i].label + ": covered by the picture " + p.label);
+    }
 
     auto nested = [](Selectable* a, Selectable* b) {
         for (GameObject* g = b->gameObject; g; g = g->parent())

@@ -42,6 +42,23 @@ TEST(InterfaceAudit, FindsEachKindOfFaultAndPassesAGoodScreen) {
                    Color::FromHex(0x1E2A3A));             // 10 sp
     Build::AddText(Build::Rect(card, "Long", {0.5f, 0.5f}, {0, -660}, {200, 50}),
                    "Far too many words for so small a box", 44, Color::FromHex(0x1E2A3A));
+    // Words that run into each other, a picture over words, words against the edge of their pill.
+    static Sprite picture{"pic", "", {0, 0, 64, 64}};
+    static Sprite plate = [] {
+        Sprite p{"plate", "", {0, 0, 64, 64}};
+        p.border[0] = p.border[1] = p.border[2] = p.border[3] = 16;
+        return p;
+    }();
+    const Color ink = Color::FromHex(0x1E2A3A);
+    Build::AddText(Build::Rect(card, "Keys", {0.5f, 0.5f}, {-150, -430}, {400, 60}), "3x more keys", 40, ink,
+                   TextAnchor::MiddleRight);
+    Build::AddText(Build::Rect(card, "Money", {0.5f, 0.5f}, {150, -430}, {400, 60}), "1.3x more money", 40, ink,
+                   TextAnchor::MiddleLeft);
+    Build::AddText(Build::Rect(card, "Cable", {0.5f, 0.5f}, {250, 300}, {300, 60}), "Cable", 40, ink);
+    Build::AddImage(Build::Rect(card, "CableIcon", {0.5f, 0.5f}, {200, 300}, {80, 80}), "")->sprite = &picture;
+    GameObject* pill = Build::Rect(card, "Pill", {0.5f, 0.5f}, {300, 500}, {120, 70});
+    Build::AddImage(pill, "", Color::white(), Image::Type::Sliced)->sprite = &plate;
+    Build::AddText(Build::Stretch(pill, "Text"), "Pop 62", 36, ink)->wrap = false;
     GameObject* off = Build::Rect(canvas, "Off", {1, 0.5f}, {0, 0}, {200, 200});  // half off the right edge
     Build::AddImage(off, "", Color::FromHex(0x3355AA));
     scene.Begin();
@@ -61,7 +78,10 @@ TEST(InterfaceAudit, FindsEachKindOfFaultAndPassesAGoodScreen) {
     EXPECT_TRUE(Has(r, "Card/Tiny \"Tiny words\": text 10 sp")) << r.Summary();
     EXPECT_TRUE(Has(r, "Card/Long \"Far too many words")) << r.Summary();
     EXPECT_TRUE(Has(r, "Canvas/Off: cut off by the screen edge")) << r.Summary();
-    EXPECT_EQ(r.failures.size(), 7u) << r.Summary();
+    EXPECT_TRUE(Has(r, "Card/Keys \"3x more keys\" runs into Canvas/Card/Money")) << r.Summary();
+    EXPECT_TRUE(Has(r, "Card/Cable \"Cable\": covered by the picture Canvas/Card/CableIcon")) << r.Summary();
+    EXPECT_TRUE(Has(r, "Card/Pill/Text \"Pop 62\": touches the edge of Canvas/Card/Pill")) << r.Summary();
+    EXPECT_EQ(r.failures.size(), 10u) << r.Summary();
     (void)under;
 
     // WCAG's own reference points.
