@@ -14,19 +14,8 @@
 #include "platform/UI.h"
 #include "scene/SceneBuilder.h"
 
-// Shared with the other benchmarks of this program.
-std::atomic<long> g_allocations{0};
-
-// Counting replacement of the global allocator (malloc underneath, so free is the match).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Counted by bench/alloc/CountingAllocator.cpp.
+extern std::atomic<long> g_allocations;
 
 namespace {
 class Mover : public Behaviour<Mover> {

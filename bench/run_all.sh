@@ -39,37 +39,107 @@ median() { sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}'; }
   echo "|---|---|---|"
 } > "$SUMMARY"
 
-# 1. Simulated game seconds per wall second at full load: three runs at the normal 60 frames a
-# game second, three at the sim's 10 (the physics step stays 0.02 s either way).
-for fps in 60 10; do
-  speeds=() cpus=()
-  for run in 1 2 3; do
-    out=$("$SIM" --full-load --bot optimiser --warmup 5 --minutes 5 --fps "$fps" 2>&1 | grep "measured after warm-up")
-    speeds+=("$(sed -E 's/.* ([0-9]+)x real time.*/\1/' <<<"$out")")
-    cpus+=("$(sed -E 's/.*\(([0-9]+)x per main-thread CPU second\).*/\1/' <<<"$out")")
-    echo "sim fps $fps run $run: $out"
-  done
-  line "| game s per wall s, full load, $fps frames/game s | ≥ 10,000 | ${speeds[*]} (wall); ${cpus[*]} (per main-thread CPU s) |"
-done
+# The full floor: the last (10 x 12) shop, filled by the optimiser bot with 120 stocked,
+# auto-refilled tables during a 30-minute warm-up.
+FULL=(--full-load --bot optimiser --warmup 30)
+# A report value: json_value FILE KEY
+json_value() { grep -oE "\"$2\": *-?[0-9.e+-]+" "$1" | head -1 | sed -E 's/.*: *//'; }
 
-# 2. Instructions per game second: callgrind over the same start with 0 and 1 measured minutes.
-if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
-  for fps in 60 10; do
-    for m in 0 1; do
-      valgrind --tool=callgrind --callgrind-out-file="$OUT/callgrind-fps$fps-m$m.out" \
-        "$SIM" --full-load --bot optimiser --warmup 2 --minutes "$m" --fps "$fps" > "$WORK/cg-$fps-$m.log" 2>&1 &
-    done
-    wait
-    a=$(grep -o 'refs: *[0-9,]*' "$WORK/cg-$fps-0.log" | tr -dc 0-9)
-    b=$(grep -o 'refs: *[0-9,]*' "$WORK/cg-$fps-1.log" | tr -dc 0-9)
-    ips=$(( (b - a) / 60 ))
-    echo "instructions per game second at $fps fps: $ips"
-    line "| instructions per game s (callgrind), $fps frames/game s | ≤ 1,000,000 | $ips |"
+# 1. Simulated game seconds per wall second at full load, 60 frames a game second. On a shared
+# machine only a ratio means much: with BASE_SIM (the previous main's shopfront-sim) the two
+# run in turns and the ratio of their medians is printed.
+speeds=() cpus=() base=()
+for run in 1 2 3; do
+  if [ -n "${BASE_SIM:-}" ]; then
+    out=$("$BASE_SIM" "${FULL[@]}" --minutes 5 2>&1 | grep "measured after warm-up: .*real time")
+    base+=("$(sed -E 's/.* ([0-9]+)x real time.*/\1/' <<<"$out")")
+  fi
+  out=$("$SIM" "${FULL[@]}" --minutes 5 2>&1 | grep "measured after warm-up: .*real time")
+  speeds+=("$(sed -E 's/.* ([0-9]+)x real time.*/\1/' <<<"$out")")
+  cpus+=("$(sed -E 's/.*\(([0-9]+)x per main-thread CPU second\).*/\1/' <<<"$out")")
+  echo "sim run $run: $out"
+done
+m=$(printf '%s\n' "${speeds[@]}" | median)
+ratio=""
+if [ ${#base[@]} -gt 0 ]; then
+  mb=$(printf '%s\n' "${base[@]}" | median)
+  ratio="; previous main in turns: ${base[*]}, ratio of medians $(awk -v a="$m" -v b="$mb" 'BEGIN {printf "%.2f", b > 0 ? a / b : 0}')x"
+fi
+line "| game s per wall s, full floor, optimiser, 60 frames/game s | ≥ 10,000 | median $m (${speeds[*]} wall; ${cpus[*]} per main-thread CPU s)$ratio |"
+
+# 2. Instructions per game second (callgrind): the same start with 0 and 1 measured minutes;
+# the difference over the difference of the game seconds each run reports (the bot may play a
+# few frames past a run's end).
+cg_rate() {  # cg_rate NAME WARMUP FPS -> "instructions-per-game-s instructions-per-frame" (+ files)
+  local name=$1 w=$2 fps=$3
+  for m in 0 1; do
+    valgrind --tool=callgrind --callgrind-out-file="$OUT/callgrind-$name-m$m.out" \
+      "$SIM" --full-load --bot optimiser --warmup "$w" --minutes "$m" --fps "$fps" --report "$WORK/$name-$m.json" \
+      > "$WORK/cg-$name-$m.log" 2>&1 &
   done
-  callgrind_annotate "$OUT/callgrind-fps60-m1.out" 2>/dev/null | head -45 > "$OUT/profile-fps60.txt" || true
+  wait
+  local a b ga gb fa fb
+  a=$(grep -o 'refs: *[0-9,]*' "$WORK/cg-$name-0.log" | tr -dc 0-9)
+  b=$(grep -o 'refs: *[0-9,]*' "$WORK/cg-$name-1.log" | tr -dc 0-9)
+  ga=$(json_value "$WORK/$name-0.json" gameSeconds); gb=$(json_value "$WORK/$name-1.json" gameSeconds)
+  fa=$(json_value "$WORK/$name-0.json" frames); fb=$(json_value "$WORK/$name-1.json" frames)
+  awk -v a="$a" -v b="$b" -v ga="$ga" -v gb="$gb" -v fa="$fa" -v fb="$fb" 'BEGIN {printf "%.0f %.0f\n", (b - a) / (gb - ga), (b - a) / (fb - fa)}'
+}
+if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
+  read -r ips60 ipf60 < <(cg_rate full60 30 60)
+  read -r ips10 _ < <(cg_rate full10 30 10)
+  echo "instructions per game second: $ips60 at 60 fps, $ips10 at 10 fps"
+  line "| instructions per game s (callgrind), full floor, optimiser, 60 frames/game s | ≤ 1,000,000 (aim 600,000) | $ips60 ($ipf60 a frame) |"
+  line "| the same at 10 frames/game s (\`--fps 10\`) | - | $ips10 |"
+  callgrind_annotate --inclusive=yes "$OUT/callgrind-full60-m1.out" 2>/dev/null | head -60 > "$OUT/profile-fps60.txt" || true
+
+  # Per customer: what the customers' own code costs (their step, figure and walk animation:
+  # once finished animators sleep, the walking customers' are the ones that run), per customer
+  # shown and frame, from the measured minute alone.
+  incl() {  # incl FILE FUNCTION-SUBSTRING -> inclusive instructions
+    callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null | grep -F "$2" | grep -v '=>' | head -1 |
+      awk '{gsub(/,/, "", $1); print $1}'
+  }
+  sum=0
+  for f in "AI::FixedUpdate()" "CustomerFigure::Update()" "Animator::Update()"; do
+    x0=$(incl "$OUT/callgrind-full60-m0.out" "$f"); x1=$(incl "$OUT/callgrind-full60-m1.out" "$f")
+    sum=$((sum + ${x1:-0} - ${x0:-0}))
+  done
+  shown=$(json_value "$WORK/full60-1.json" measuredCustomersShown)
+  frames=$(( $(json_value "$WORK/full60-1.json" frames) - $(json_value "$WORK/full60-0.json" frames) ))
+  per=$(awk -v s="$sum" -v c="$shown" -v f="$frames" 'BEGIN {printf "%.0f", (c > 0 && f > 0) ? s / (c * f) : 0}')
+  line "| instructions per customer per frame (their step, figure and animation; $shown shown on average) | ≤ 800 | $per |"
+
+  # How the frame cost grows: the same measure at several warm-ups (fewer tables, fewer
+  # customers), and a least-squares fit of instructions per frame = a + b tables + c customers.
+  # Customers follow popularity, which follows the floor, so the two inputs move together and
+  # the split between b and c is loose; the per-customer figure above is measured directly.
+  : > "$OUT/cost-points.txt"
+  for w in 3 8 15 30; do
+    read -r _ ipf < <(cg_rate "fit$w" "$w" 60)
+    t=$(json_value "$WORK/fit$w-1.json" tablesOnFloor); c=$(json_value "$WORK/fit$w-1.json" measuredCustomersShown)
+    echo "$t ${c:-0} $ipf" >> "$OUT/cost-points.txt"
+  done
+  fit=$(awk '{n++; t[n]=$1; c[n]=$2; y[n]=$3}
+    END {
+      # normal equations for [1 t c]
+      for (i=1;i<=n;i++) { x[1]=1; x[2]=t[i]; x[3]=c[i];
+        for (r=1;r<=3;r++) { for (k=1;k<=3;k++) A[r,k]+=x[r]*x[k]; B[r]+=x[r]*y[i] } }
+      for (p=1;p<=3;p++) { for (r=p+1;r<=3;r++) { f=A[r,p]/A[p,p]; for (k=p;k<=3;k++) A[r,k]-=f*A[p,k]; B[r]-=f*B[p] } }
+      for (r=3;r>=1;r--) { s=B[r]; for (k=r+1;k<=3;k++) s-=A[r,k]*X[k]; X[r]=s/A[r,r] }
+      printf "%.0f + %.0f·tables + %.0f·customers", X[1], X[2], X[3]
+    }' "$OUT/cost-points.txt")
+  pts=$(awk '{printf "%s%d tables/%.1f customers: %d", (NR>1?"; ":""), $1, $2, $3}' "$OUT/cost-points.txt")
+  line "| instructions per frame, fit over floors and customers | - | ≈ $fit (points: $pts) |"
 else
   line "| instructions per game s (callgrind) | ≤ 1,000,000 | skipped (--quick or no valgrind) |"
 fi
+
+# Heap allocations per steady frame of the game scene: the full floor with the bot's hands off
+# after the warm-up (customers walking and buying, refills, coins), counted by the sim.
+allocs=$("$SIM" "${FULL[@]}" --minutes 3 --hands-off 2>&1 | grep "heap allocations a frame")
+echo "$allocs"
+line "| heap allocations per steady frame, game scene, full floor, bot's hands off | 0 | $(sed -E 's/.*: //' <<<"$allocs") |"
 
 # 3. Google Benchmark: allocations per frame/step, Grid encode, durable write percentiles.
 if [ -x "$BUILD_DIR/shopfront_bench" ]; then
@@ -89,8 +159,8 @@ if [ -x "$BUILD_DIR/shopfront_bench" ]; then
 fi
 
 # 4. Peak RSS headless: the full-load sim.
-rss=$( { /usr/bin/time -v "$SIM" --full-load --bot optimiser --warmup 2 --minutes 2 >/dev/null; } 2>&1 | awk -F: '/Maximum resident/ {gsub(/ /,"",$2); print $2}')
-line "| peak RSS, headless (full-load sim) | ≤ 8 MB | $(awk -v k="$rss" 'BEGIN {printf "%.1f MB", k/1024}') |"
+rss=$( { /usr/bin/time -v "$SIM" "${FULL[@]}" --minutes 2 >/dev/null; } 2>&1 | awk -F: '/Maximum resident/ {gsub(/ /,"",$2); print $2}')
+line "| peak RSS, headless, full floor | ≤ 8 MB | $(awk -v k="$rss" 'BEGIN {printf "%.1f MB", k/1024}') |"
 
 # 5. Desktop, software renderer, under Xvfb: exec to first presented frame, and peak RSS.
 if [ -x "$GAME" ] && command -v xvfb-run >/dev/null; then
@@ -114,6 +184,15 @@ if [ -x "$GAME" ] && command -v xvfb-run >/dev/null; then
   line "| peak RSS, desktop (game scene, 600 frames, software) | ≤ 60 MB | $(awk -v k="$drss" 'BEGIN {printf "%.1f MB", k/1024}') |"
   if [ -x "$BUILD_DIR/shopfront_sdl_bench" ]; then
     "${XVFB[@]}" "$BUILD_DIR/shopfront_sdl_bench" 300 > "$OUT/sdl_bench.txt" 2>&1
+    # The busy window shop: the full floor the sim leaves behind, played in the window.
+    d="$WORK/busy"
+    "$SIM" "${FULL[@]}" --minutes 0 --data-dir "$d" >/dev/null 2>&1
+    "${XVFB[@]}" "$BUILD_DIR/shopfront_sdl_bench" --game "$d" 600 "$OUT/busy-shop.png" > "$OUT/sdl_game.txt" 2>&1
+    ms() { grep "$1" "$OUT/sdl_game.txt" | grep -oE "[0-9.]+ ms" | head -1; }
+    calls=$(grep -oE "[0-9]+ draw calls" "$OUT/sdl_game.txt" | head -1)
+    line "| CPU per frame, busy window shop (full floor), software renderer, 540x960 | ≤ 2.0 ms | $(ms 'at rest') main thread ($calls) |"
+    line "| the same while panning / zooming | ≤ 4 ms | $(ms 'panning') / $(ms 'zooming') |"
+    line "| heap allocations per frame in the window (game and drawing, at rest) | - | $(grep 'at rest' "$OUT/sdl_game.txt" | grep -oE '[0-9.]+ heap' | cut -d' ' -f1) |"
   fi
 fi
 

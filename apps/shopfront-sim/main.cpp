@@ -1,4 +1,5 @@
 // Headless runs of the real game scene: scripted players, bots, reports and the balance report.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,9 @@
 #include "scene/Scenes.h"
 #include "ui/UIController.h"
 
+// Counted by bench/alloc/CountingAllocator.cpp (linked in).
+extern std::atomic<long> g_allocations;
+
 namespace {
 void Usage() {
     std::puts(
@@ -55,6 +59,7 @@ void Usage() {
         "  --buttons       print the scene paths of the buttons on screen at the end (for scripts)\n"
         "  --full-load     the largest shop, tutorial done, a deep wallet (pair with --bot optimiser)\n"
         "  --warmup M      game minutes before the speed is measured (reported as measuredSpeedup)\n"
+        "  --hands-off     the bot stops acting after the warm-up (allocations per frame of the game alone)\n"
         "  --fps N         frames per game second, 7 to 240 (default 60); physics keeps 0.02 s steps\n"
         "  --check         exit 3 when the run logged errors, sold nothing, or the bot got stuck\n"
         "  --session-check exit 3 unless the run sold, opened a chest, collected an achievement and\n"
@@ -415,6 +420,7 @@ int main(int argc, char** argv) {
         else if (a == "--check") check = true;
         else if (a == "--session-check") sessionCheck = true;
         else if (a == "--full-load") run.fullLoad = true;
+        else if (a == "--hands-off") run.handsOff = true;
         else if (a == "--warmup") {
             if (!ParseNumber(next("--warmup"), run.warmupMinutes) || run.warmupMinutes < 0 || run.warmupMinutes > 1e5) { std::fprintf(stderr, "bad --warmup\n"); return 2; }
         }
@@ -466,6 +472,7 @@ int main(int argc, char** argv) {
         if (!errors.empty()) return 2;
     }
 
+    run.allocations = [] { return g_allocations.load(std::memory_order_relaxed); };
     RunResult r = RunGame(run);
     if (!r.started) { std::fprintf(stderr, "the game did not start: %s\n", r.startError.c_str()); return 1; }
     std::printf("simulated %.1f game s in %.3f wall s (%lld frames), %d warnings, %d errors\n",
@@ -477,6 +484,12 @@ int main(int argc, char** argv) {
                     r.report["measuredGameSeconds"].get<double>(), r.report["measuredWallSeconds"].get<double>(),
                     r.report["measuredSpeedup"].get<double>(), r.report["measuredCpuSpeedup"].get<double>(),
                     r.report.value("tablesOnFloor", 0), run.framesPerSecond);
+    if (r.report.contains("measuredAllocationsPerFrame"))
+        std::printf("measured after warm-up: %lld frames, %.3f heap allocations a frame (%lld in all), %.1f customers shown\n",
+                    static_cast<long long>(r.report["measuredFrames"].get<long long>()),
+                    r.report["measuredAllocationsPerFrame"].get<double>(),
+                    static_cast<long long>(r.report["measuredAllocations"].get<long long>()),
+                    r.report.value("measuredCustomersShown", 0.0));
     if (r.report.contains("bot"))
         std::printf("bot %s: %lld purchases, money %d, %zu problem(s)\n", run.bot.c_str(),
                     static_cast<long long>(r.report.value("purchases", 0LL)), r.report.value("money", 0),

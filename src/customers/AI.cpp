@@ -463,8 +463,13 @@ void AI::SetAnimation() {
         y = 0;
     }
     if (animator) {
-        animator->SetFloat("x", x);
-        animator->SetFloat("y", y);
+        if (animatorSlotsFor != animator) {
+            animatorSlotsFor = animator;
+            animatorX = animator->FloatId("x");
+            animatorY = animator->FloatId("y");
+        }
+        animator->SetFloat(animatorX, x);
+        animator->SetFloat(animatorY, y);
     }
 }
 

@@ -45,6 +45,9 @@ public:
 
     // The figure's animation (walk cycles, "Buy"); found on the object or below it when unset.
     Animator* animator = nullptr;
+    // Slots of its "x" and "y" parameters in `animator` (set every step).
+    Animator* animatorSlotsFor = nullptr;
+    int animatorX = -1, animatorY = -1;
 
     void Awake() override;
     void FixedUpdate() override;

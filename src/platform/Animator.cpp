@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/Scene.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -40,14 +41,32 @@ void Animator::AddExitTransition(const std::string& from, const std::string& to)
     transitions.push_back(std::move(t));
 }
 
+template <class V>
+static int FindSlot(const std::vector<V>& slots, const std::string& name) {
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+template <class V>
+static int MakeSlot(std::vector<V>& slots, const std::string& name) {
+    int i = FindSlot(slots, name);
+    if (i >= 0) return i;
+    slots.push_back({name, {}});
+    return static_cast<int>(slots.size() - 1);
+}
+
+int Animator::BoolId(const std::string& name) { return MakeSlot(bools_, name); }
+int Animator::FloatId(const std::string& name) { return MakeSlot(floats_, name); }
+
 bool Animator::GetBool(const std::string& name) const {
-    auto it = bools_.find(name);
-    return it != bools_.end() && it->second;
+    int i = FindSlot(bools_, name);
+    return i >= 0 && bools_[static_cast<size_t>(i)].value;
 }
 
 float Animator::GetFloat(const std::string& name) const {
-    auto it = floats_.find(name);
-    return it == floats_.end() ? 0.f : it->second;
+    int i = FindSlot(floats_, name);
+    return i < 0 ? 0.f : floats_[static_cast<size_t>(i)].value;
 }
 
 const AnimatorState* Animator::FindState(const std::string& name) const {
@@ -81,12 +100,28 @@ void Animator::RebuildTransitionIndex() {
             if (states[i].name == name) return static_cast<int>(i);
         return -1;
     };
+    namesUnknown_ = false;
     for (size_t i = 0; i < transitions.size(); ++i) {
+        const AnimTransition& t = transitions[i];
         TransitionIndex& x = transitionIndex_[i];
-        x.from = transitions[i].from.empty() ? -1 : indexOf(transitions[i].from);
+        x.from = t.from.empty() ? -1 : indexOf(t.from);
         x.fromKnown = x.from >= 0;
-        x.to = indexOf(transitions[i].to);
-        x.values.assign(transitions[i].conditions.size(), nullptr);
+        x.to = indexOf(t.to);
+        if ((!t.from.empty() && !x.fromKnown) || x.to < 0) namesUnknown_ = true;
+        // A parameter never set reads as false or 0, which is what a fresh slot holds.
+        x.slots.clear();
+        for (auto& c : t.conditions) {
+            bool isBool = c.kind == AnimCondition::BoolTrue || c.kind == AnimCondition::BoolFalse;
+            x.slots.push_back(c.kind == AnimCondition::Trigger ? -1 : isBool ? BoolId(c.parameter) : FloatId(c.parameter));
+        }
+    }
+    leaving_.assign(states.size(), {});
+    for (size_t s = 0; s < states.size(); ++s) {
+        for (size_t i = 0; i < transitions.size(); ++i)
+            if (transitions[i].from.empty()) leaving_[s].push_back(static_cast<int>(i));
+        for (size_t i = 0; i < transitions.size(); ++i)
+            if (transitionIndex_[i].fromKnown && transitionIndex_[i].from == static_cast<int>(s))
+                leaving_[s].push_back(static_cast<int>(i));
     }
 }
 
@@ -97,6 +132,7 @@ void Animator::Play(const std::string& state, float normalizedTime) {
         return;
     }
     float len = s->clip ? s->clip->length : 0.f;
+    Wake();
     Enter(state, normalizedTime * len);
     Apply();
 }
@@ -117,65 +153,45 @@ void Animator::Enter(const std::string& state, float time) {
     entered_ = true;
 }
 
-bool Animator::ConditionsMet(const AnimTransition& t) const {
-    for (auto& c : t.conditions) {
+bool Animator::ConditionsMet(const AnimTransition& t, const TransitionIndex& x) const {
+    for (size_t i = 0; i < t.conditions.size(); ++i) {
+        const AnimCondition& c = t.conditions[i];
+        const size_t slot = static_cast<size_t>(x.slots[i]);
         switch (c.kind) {
             case AnimCondition::Trigger:
                 if (!IsTriggerSet(c.parameter)) return false;
                 break;
             case AnimCondition::BoolTrue:
-                if (!GetBool(c.parameter)) return false;
+                if (!bools_[slot].value) return false;
                 break;
             case AnimCondition::BoolFalse:
-                if (GetBool(c.parameter)) return false;
+                if (bools_[slot].value) return false;
                 break;
             case AnimCondition::FloatGreater:
-                if (!(GetFloat(c.parameter) > c.threshold)) return false;
+                if (!(floats_[slot].value > c.threshold)) return false;
                 break;
             case AnimCondition::FloatLess:
-                if (!(GetFloat(c.parameter) < c.threshold)) return false;
+                if (!(floats_[slot].value < c.threshold)) return false;
                 break;
         }
     }
     return true;
 }
 
-bool Animator::ConditionsMet(const AnimTransition& t, TransitionIndex& x) {
-    for (size_t i = 0; i < t.conditions.size(); ++i) {
-        const AnimCondition& c = t.conditions[i];
-        const void*& value = x.values[i];
-        if (c.kind == AnimCondition::Trigger) {
-            if (!IsTriggerSet(c.parameter)) return false;
-            continue;
-        }
-        bool isBool = c.kind == AnimCondition::BoolTrue || c.kind == AnimCondition::BoolFalse;
-        if (!value) {
-            if (isBool) {
-                auto it = bools_.find(c.parameter);
-                if (it != bools_.end()) value = &it->second;
-            } else {
-                auto it = floats_.find(c.parameter);
-                if (it != floats_.end()) value = &it->second;
-            }
-        }
-        bool b = value && isBool ? *static_cast<const bool*>(value) : false;
-        float f = value && !isBool ? *static_cast<const float*>(value) : 0.f;
-        switch (c.kind) {
-            case AnimCondition::BoolTrue:
-                if (!b) return false;
-                break;
-            case AnimCondition::BoolFalse:
-                if (b) return false;
-                break;
-            case AnimCondition::FloatGreater:
-                if (!(f > c.threshold)) return false;
-                break;
-            case AnimCondition::FloatLess:
-                if (!(f < c.threshold)) return false;
-                break;
-            case AnimCondition::Trigger: break;
-        }
-    }
+// Tries one transition from the current state; true when it was taken.
+bool Animator::TryTransition(size_t i) {
+    const AnimTransition& t = transitions[i];
+    const TransitionIndex& x = transitionIndex_[i];
+    bool anyState = t.from.empty();
+    // A named from-state matches only while it is current; names of states that don't exist are
+    // compared as text.
+    if (!anyState && (x.fromKnown ? x.from != currentIndex_ : t.from != current_)) return false;
+    if (anyState && (x.to >= 0 ? x.to == currentIndex_ : t.to == current_) && !t.canTransitionToSelf) return false;
+    if (t.hasExitTime && !finished_) return false;
+    if (!ConditionsMet(t, x)) return false;
+    ConsumeTriggers(t);
+    Enter(t.to, 0);
+    Current();
     return true;
 }
 
@@ -205,30 +221,25 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
 }
 
 void Animator::Step(float dt) {
+    if (asleep_ && states.data() == statesData_ && states.size() == statesCount_ &&
+        transitions.data() == transitionsData_ && transitions.size() == transitionsCount_)
+        return;
+    Wake();
     if (!entered_ && !defaultState.empty()) Enter(defaultState, 0);
+    const bool wasFinished = finished_;
 
     // Transitions: the first whose conditions hold wins; "any state" ones are checked first.
     IndexTransitions();
-    for (int pass = 0; pass < 2; ++pass) {
-        bool moved = false;
-        for (size_t i = 0; i < transitions.size(); ++i) {
-            const AnimTransition& t = transitions[i];
-            TransitionIndex& x = transitionIndex_[i];
-            bool anyState = t.from.empty();
-            if ((pass == 0) != anyState) continue;
-            // A named from-state matches only while it is current; names of states that don't
-            // exist are compared as text, as before.
-            if (!anyState && (x.fromKnown ? x.from != currentIndex_ : t.from != current_)) continue;
-            if (anyState && (x.to >= 0 ? x.to == currentIndex_ : t.to == current_) && !t.canTransitionToSelf) continue;
-            if (t.hasExitTime && !finished_) continue;
-            if (!ConditionsMet(t, transitionIndex_[i])) continue;
-            ConsumeTriggers(t);
-            Enter(t.to, 0);
-            Current();
-            moved = true;
-            break;
-        }
-        if (moved) break;
+    bool moved = false;
+    if (!namesUnknown_ && currentIndex_ >= 0 && static_cast<size_t>(currentIndex_) < leaving_.size()) {
+        for (int i : leaving_[static_cast<size_t>(currentIndex_)])
+            if (TryTransition(static_cast<size_t>(i))) { moved = true; break; }
+    } else {
+        for (int pass = 0; pass < 2 && !moved; ++pass)
+            for (size_t i = 0; i < transitions.size(); ++i) {
+                if ((pass == 0) != transitions[i].from.empty()) continue;
+                if (TryTransition(i)) { moved = true; break; }
+            }
     }
 
     const AnimatorState* s = Current();
@@ -260,6 +271,19 @@ void Animator::Step(float dt) {
         finished_ = true;
     }
     Apply();
+    // Finished before this step and nothing moved it on: every later step would apply the same
+    // values again, until a trigger, a changed parameter, Play or being shown again.
+    if (wasFinished && finished_ && !moved && entered_) Sleep();
+}
+
+void Animator::Sleep() {
+    asleep_ = true;
+    if (gameObject && gameObject->scene()) gameObject->scene()->Unlist(this);
+}
+
+void Animator::WakeUp() {
+    asleep_ = false;
+    if (gameObject && gameObject->scene()) gameObject->scene()->Relist(this);
 }
 
 GameObject* Animator::Target(const std::string& path) {

@@ -83,18 +83,33 @@ public:
         };
     }
 
-    // Parameters.
+    // Parameters. A changed parameter, a trigger or Play wakes an animator that sleeps in a
+    // finished state.
     void SetTrigger(const std::string& name) {
         if (!IsTriggerSet(name)) triggers_.push_back(name);
+        Wake();
     }
     void ResetTrigger(const std::string& name) { std::erase(triggers_, name); }
     bool IsTriggerSet(const std::string& name) const {
         return std::find(triggers_.begin(), triggers_.end(), name) != triggers_.end();
     }
-    void SetBool(const std::string& name, bool v) { bools_[name] = v; }
+    void SetBool(const std::string& name, bool v) { SetBool(BoolId(name), v); }
     bool GetBool(const std::string& name) const;
-    void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+    void SetFloat(const std::string& name, float v) { SetFloat(FloatId(name), v); }
     float GetFloat(const std::string& name) const;
+    // The slot of a parameter, made on first use, for callers that set it every step.
+    int BoolId(const std::string& name);
+    int FloatId(const std::string& name);
+    void SetBool(int id, bool v) {
+        auto& slot = bools_[static_cast<size_t>(id)];
+        if (slot.value != v) slot.value = v, Wake();
+    }
+    void SetFloat(int id, float v) {
+        auto& slot = floats_[static_cast<size_t>(id)];
+        if (!(slot.value == v)) slot.value = v, Wake();
+    }
+    // True while in a finished state with nothing that could move it on (stepping does nothing).
+    bool asleep() const { return asleep_; }
 
     // Playback.
     void Play(const std::string& state, float normalizedTime = 0.f);
@@ -106,6 +121,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnEnable() override { Wake(); }  // applies its clip once more when shown again
     int ExecutionOrder() const override { return 1000; }  // after game logic, like an animation pass
 
 private:
@@ -123,7 +139,12 @@ private:
         if (transitions.data() != transitionsData_ || transitions.size() != transitionsCount_) RebuildTransitionIndex();
     }
     void RebuildTransitionIndex();
-    bool ConditionsMet(const AnimTransition& t) const;
+    // A sleeping animator is out of the scene's update list; these put it out and back.
+    void Sleep();
+    void Wake() {
+        if (asleep_) WakeUp();
+    }
+    void WakeUp();
     void ConsumeTriggers(const AnimTransition& t);
     void Enter(const std::string& state, float time);
     void Apply();
@@ -133,12 +154,19 @@ private:
     std::map<std::string, EventHandler> handlers_;
     // A short list rather than a set: setting a trigger again and again allocates nothing.
     std::vector<std::string> triggers_;
-    std::map<std::string, bool> bools_;
-    std::map<std::string, float> floats_;
+    template <class V>
+    struct Slot {
+        std::string name;
+        V value{};
+    };
+    // Parameters in slots that never move: conditions and callers keep their index.
+    std::vector<Slot<bool>> bools_;
+    std::vector<Slot<float>> floats_;
     std::string current_;
     float time_ = 0;
     bool finished_ = false;
     bool entered_ = false;
+    bool asleep_ = false;
     std::map<std::string, GameObject*> targets_;
     // Resolved once per state entry: the state, and the object of each of its clip's tracks.
     int currentIndex_ = -1;
@@ -150,12 +178,15 @@ private:
     struct TransitionIndex {
         int from = -1, to = -1;
         bool fromKnown = false;  // a named from-state that exists
-        // Per condition: the parameter's value in bools_/floats_ once it exists (map nodes stay
-        // put), so a frame reads it without a look-up by name.
-        std::vector<const void*> values;
+        std::vector<int> slots;  // per condition: its parameter's slot (-1 for a trigger)
     };
-    bool ConditionsMet(const AnimTransition& t, TransitionIndex& x);
+    bool ConditionsMet(const AnimTransition& t, const TransitionIndex& x) const;
+    bool TryTransition(size_t i);
     std::vector<TransitionIndex> transitionIndex_;
+    // Per state: the transitions that can leave it, in the order they are tried ("any state"
+    // ones first). Unused while a transition names a state that does not exist.
+    std::vector<std::vector<int>> leaving_;
+    bool namesUnknown_ = false;
     const AnimTransition* transitionsData_ = nullptr;
     size_t transitionsCount_ = 0;
 };

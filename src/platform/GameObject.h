@@ -255,6 +255,10 @@ public:
     // Without Start, Update or FixedUpdate the scene never needs to start it (sprites, images,
     // colliders ...), so it stays out of the start list.
     bool hasStart_ = true;
+    // In the scene's Update / FixedUpdate list. Components of inactive objects leave the lists
+    // when the scene meets them and come back when their object is active again.
+    bool listedUpdate_ = false;
+    bool listedFixed_ = false;
 };
 
 // Gives a component its copy operation: `class Foo : public Behaviour<Foo> { ... };`

@@ -58,6 +58,7 @@ static bool Before(const Component* a, const Component* b) {
 
 void Scene::Register(Component* c) {
     c->sequence_ = nextSequence_++;
+    c->listedUpdate_ = c->listedFixed_ = false;  // a copy of a listed component is not listed yet
     incoming_.push_back(c);
     if (auto* bc = ComponentAs<BoxCollider>(c)) colliders_.push_back(bc);
     if (auto* cv = ComponentAs<Canvas>(c)) canvases_.push_back(cv);
@@ -67,9 +68,11 @@ void Scene::Unregister(Component* c) {
     if (tearingDown_) return;
     routines_.StopAll(c);
     removedSinceMerge_ = true;
-    for (auto* list : {&components_, &incoming_, &unstarted_, &revived_, &updaters_, &fixedUpdaters_})
+    for (auto* list : {&components_, &incoming_, &unstarted_, &revived_})
         for (auto& p : *list)
             if (p == c) p = nullptr;
+    if (c->listedUpdate_) UnlistAt(updaters_, updateAt_, c);
+    if (c->listedFixed_) UnlistAt(fixedUpdaters_, fixedAt_, c);
     if (auto* bc = ComponentAs<BoxCollider>(c))
         colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), bc), colliders_.end());
     if (auto* cv = ComponentAs<Canvas>(c))
@@ -100,15 +103,48 @@ void Scene::MergeIncoming() {
     MergeSorted(unstarted_, some, scratch_);
     some.clear();
     for (Component* c : fresh)
-        if (c->hasUpdate_) some.push_back(c);
+        if (c->hasUpdate_ && !c->listedUpdate_) some.push_back(c), c->listedUpdate_ = true;
     MergeSorted(updaters_, some, scratch_);
     some.clear();
     for (Component* c : fresh)
-        if (c->hasFixedUpdate_) some.push_back(c);
+        if (c->hasFixedUpdate_ && !c->listedFixed_) some.push_back(c), c->listedFixed_ = true;
     MergeSorted(fixedUpdaters_, some, scratch_);
     fresh.clear();
     incoming_.swap(fresh);  // keep the buffer
     incoming_.clear();
+}
+
+void Scene::ListAt(std::vector<Component*>& list, long& at, Component* c) {
+    auto it = std::lower_bound(list.begin(), list.end(), c, Before);
+    long pos = it - list.begin();
+    list.insert(it, c);
+    if (pos <= at) ++at;
+}
+
+void Scene::UnlistAt(std::vector<Component*>& list, long& at, Component* c) {
+    auto it = std::lower_bound(list.begin(), list.end(), c, Before);
+    if (it == list.end() || *it != c) it = std::find(list.begin(), list.end(), c);
+    if (it == list.end()) return;
+    long pos = it - list.begin();
+    list.erase(it);
+    if (pos <= at) --at;
+}
+
+void Scene::Unlist(Component* c) {
+    if (c->listedUpdate_) c->listedUpdate_ = false, UnlistAt(updaters_, updateAt_, c);
+    if (c->listedFixed_) c->listedFixed_ = false, UnlistAt(fixedUpdaters_, fixedAt_, c);
+}
+
+// Back into the lists it left while its object was inactive or it slept.
+void Scene::Relist(Component* c) {
+    if (c->hasUpdate_ && !c->listedUpdate_) {
+        c->listedUpdate_ = true;
+        ListAt(updaters_, updateAt_, c);
+    }
+    if (c->hasFixedUpdate_ && !c->listedFixed_) {
+        c->listedFixed_ = true;
+        ListAt(fixedUpdaters_, fixedAt_, c);
+    }
 }
 
 void Scene::WakeComponent(Component* c) {
@@ -128,6 +164,7 @@ void Scene::WakeTree(GameObject* g) {
             c->dormant_ = false;
             revived_.push_back(c);
         }
+        Relist(c);
         WakeComponent(c);
     }
 }
@@ -152,6 +189,7 @@ void Scene::OnActiveChanged(GameObject* g, bool active) {
             c->dormant_ = false;
             revived_.push_back(c);
         }
+        if (active) Relist(c);
         if (!c->awoken_) {
             if (active) WakeComponent(c);
             continue;
@@ -190,17 +228,29 @@ void Scene::Tick(float unscaledDelta) {
             break;
         }
         Time::SetFixedStep(true);
-        for (size_t i = 0; i < fixedUpdaters_.size(); ++i) {
-            Component* c = fixedUpdaters_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+        for (fixedAt_ = 0; fixedAt_ < static_cast<long>(fixedUpdaters_.size()); ++fixedAt_) {
+            Component* c = fixedUpdaters_[static_cast<size_t>(fixedAt_)];
+            if (!c->gameObject || !c->gameObject->activeInHierarchy()) {
+                c->listedFixed_ = false;
+                fixedUpdaters_.erase(fixedUpdaters_.begin() + fixedAt_--);
+                continue;
+            }
+            if (c->started_ && c->enabled) c->FixedUpdate();
         }
+        fixedAt_ = -1;
         Time::SetFixedStep(false);
     }
 
-    for (size_t i = 0; i < updaters_.size(); ++i) {
-        Component* c = updaters_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+    for (updateAt_ = 0; updateAt_ < static_cast<long>(updaters_.size()); ++updateAt_) {
+        Component* c = updaters_[static_cast<size_t>(updateAt_)];
+        if (!c->gameObject || !c->gameObject->activeInHierarchy()) {
+            c->listedUpdate_ = false;
+            updaters_.erase(updaters_.begin() + updateAt_--);
+            continue;
+        }
+        if (c->started_ && c->enabled) c->Update();
     }
+    updateAt_ = -1;
 
     routines_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());
     tweens_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());

@@ -63,6 +63,10 @@ public:
     void WakeTree(GameObject* g);
     void OnActiveChanged(GameObject* g, bool active);
     void QueueDestroy(GameObject* g);
+    // A component with nothing to do until something wakes it leaves the update lists, and
+    // comes back (in order, met this frame if the walk has not passed it yet).
+    void Unlist(Component* c);
+    void Relist(Component* c);
     std::unique_ptr<GameObject> DetachRoot(GameObject* g);
     GameObject* AdoptRoot(std::unique_ptr<GameObject> g);
     int RootIndex(const GameObject* g) const;
@@ -92,8 +96,15 @@ private:
     // Dormant components whose object became active again, merged into unstarted_ before the
     // next start pass. Keeps thousands of hidden windows and pooled objects out of every frame.
     std::vector<Component*> revived_;
+    // Components with their own Update / FixedUpdate whose object is (or was, until the walk
+    // meets it) active, in order. The index is where the walk is (-1 outside it), so entries
+    // listed or removed during the walk are met exactly when the full list would meet them.
     std::vector<Component*> updaters_;
     std::vector<Component*> fixedUpdaters_;
+    long updateAt_ = -1;
+    long fixedAt_ = -1;
+    static void ListAt(std::vector<Component*>& list, long& at, Component* c);
+    static void UnlistAt(std::vector<Component*>& list, long& at, Component* c);
     std::vector<Component*> scratch_;
     std::vector<Canvas*> canvases_;
     std::vector<BoxCollider*> colliders_;

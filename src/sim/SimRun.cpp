@@ -9,6 +9,7 @@
 
 #include "customers/CustomerStats.h"
 #include "customers/CustomersReport.h"
+#include "customers/ObjectPooler.h"
 #include "economy/MoneyController.h"
 #include "economy/SaleController.h"
 #include "floor/CreateGrid.h"
@@ -110,11 +111,21 @@ RunResult RunGame(const RunSettings& run) {
         return out;
     }
     if (run.fullLoad) {
+        // The prefs go into the data folder before the game makes it: a folder that is not there
+        // yet is made here, or the run stops instead of playing a new game in the first shop.
+        if (!FileIO::MakeDirs(run.dataDir)) {
+            std::fprintf(stderr, "cannot make the data folder %s for --full-load\n", run.dataDir.c_str());
+            return out;
+        }
         PrefsStore prefs(FileIO::Join(run.dataDir, "prefs.json"));
         prefs.SetInt("tutorial", 1);
         prefs.SetInt("version", 1);
         prefs.SetInt("Money", 1000000000);
         prefs.SetInt("actualShop", 1000);  // clamped to the last shop
+        if (!prefs.Flush()) {
+            std::fprintf(stderr, "cannot write the full-load preferences into %s\n", run.dataDir.c_str());
+            return out;
+        }
     }
     HeadlessBackend backend;
     backend.useTouch = run.touch;
@@ -146,6 +157,21 @@ RunResult RunGame(const RunSettings& run) {
     bool measuring = false;
     auto measureWall = wallStart;
     double measureGame = 0, measureCpu = 0;
+    long measureAllocs = 0;
+    int64_t measureFrames = 0;
+    // Customers on screen, sampled once a game second while measuring (a cost fit's input).
+    double customerSamples = 0, customerSum = 0;
+    double nextSample = 0;
+    auto sampleCustomers = [&] {
+        ObjectPooler* pooler = ObjectPooler::instance;
+        if (!pooler) return;
+        auto it = pooler->poolDictionary.find("ai");
+        if (it == pooler->poolDictionary.end()) return;
+        int shown = 0;
+        for (GameObject* g : it->second) shown += g->activeInHierarchy() ? 1 : 0;
+        customerSum += shown;
+        customerSamples += 1;
+    };
     auto report = [&]() {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         nlohmann::ordered_json r = GameReport(runtime, wall);
@@ -159,6 +185,14 @@ RunResult RunGame(const RunSettings& run) {
             double mc = ThreadCpuSeconds() - measureCpu;
             r["measuredMainThreadCpuSeconds"] = mc;
             r["measuredCpuSpeedup"] = mc > 0 ? mg / mc : 0.0;
+            int64_t frames = runtime.frames() - measureFrames;
+            r["measuredFrames"] = frames;
+            if (customerSamples > 0) r["measuredCustomersShown"] = customerSum / customerSamples;
+            if (run.allocations) {
+                long allocs = run.allocations() - measureAllocs;
+                r["measuredAllocations"] = allocs;
+                r["measuredAllocationsPerFrame"] = frames > 0 ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+            }
         }
         if (bot) {
             r["bot"] = bot->name();
@@ -185,8 +219,15 @@ RunResult RunGame(const RunSettings& run) {
             measureWall = std::chrono::steady_clock::now();
             measureGame = runtime.gameSeconds();
             measureCpu = ThreadCpuSeconds();
+            measureFrames = runtime.frames();
+            nextSample = player.seconds();
+            if (run.allocations) measureAllocs = run.allocations();
         }
-        if (bot) {
+        if (measuring && player.seconds() >= nextSample) {
+            sampleCustomers();
+            nextSample += 1.0;
+        }
+        if (bot && !(measuring && run.handsOff)) {
             bot->Think(hands);
             if (player.seconds() + frame * 0.5 >= end) break;
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct RunSettings {
     // game (the physics keeps its 0.02 s step; at most 8 steps a frame, so at least 7 frames a
     // second) for less work. Results are repeatable for a given seed and frame rate.
     int framesPerSecond = 60;
+    // The bot stops acting once the warm-up is over: the measured frames are the game's own
+    // (customers walking and buying, refills, coins), without the bot's taps.
+    bool handsOff = false;
+    // Heap allocations so far, when the program counts them (the sim does); per measured frame
+    // in the report.
+    long (*allocations)() = nullptr;
 };
 
 struct RunResult {

@@ -1,8 +1,12 @@
 #include "ui/ScrollController.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 #include "floor/ItemButton.h"
+#include "platform/Screen.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 
@@ -16,6 +20,7 @@ void Relayout(GameObject* g, GameObject* marker) {
 }  // namespace
 
 void ScrollController::RemapReferences(const CloneMap& m) {
+    atRest_ = false;
     m.Remap(parentContent);
     m.Remap(center);
     m.Remap(blockImage);
@@ -49,6 +54,7 @@ void ScrollController::SetWorldY(GameObject* g, float y) {
 }
 
 void ScrollController::SetChilds() {
+    atRest_ = false;
     if (!parentContent) return;
     if (auto* rt = parentContent->GetComponent<RectTransform>()) rt->anchoredPosition = {0, 0};
     childs.clear();
@@ -75,6 +81,7 @@ void ScrollController::ResetChilds() {
 }
 
 void ScrollController::SetCentering(GameObject* obj) {
+    atRest_ = false;
     for (size_t i = 0; i < childs.size(); ++i) {
         if (childs[i] == obj) {
             index = static_cast<int>(i);
@@ -131,12 +138,61 @@ void ScrollController::LerpToBttn() {
     SetWorldY(parentContent, next);
 }
 
+namespace {
+// A running hash of the values a frame of the wheel depends on.
+struct Print {
+    uint64_t h = 1469598103934665603ull;
+    void Add(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    void Add(std::initializer_list<float> vs) {
+        for (float v : vs) Add(v);
+    }
+};
+
+void AddPlacement(Print& p, const GameObject* g) {
+    const Transform& t = g->transform();
+    p.Add({g->activeSelf() ? 1.f : 0.f, t.localPosition.x, t.localPosition.y, t.localEulerAngles.z, t.localScale.x,
+           t.localScale.y});
+    if (auto* rt = g->GetComponent<RectTransform>())
+        p.Add({rt->anchorMin.x, rt->anchorMin.y, rt->anchorMax.x, rt->anchorMax.y, rt->pivot.x, rt->pivot.y,
+               rt->anchoredPosition.x, rt->anchoredPosition.y, rt->sizeDelta.x, rt->sizeDelta.y});
+}
+
+// Up to the root: the canvas's own size follows the screen and its reference resolution.
+void AddChain(Print& p, const GameObject* g) {
+    for (const GameObject* e = g; e; e = e->parent()) AddPlacement(p, e);
+}
+}  // namespace
+
+uint64_t ScrollController::Fingerprint() const {
+    Print p;
+    p.Add({static_cast<float>(index), isCentering ? 1.f : 0.f, dragging ? 1.f : 0.f, pos, speed,
+           static_cast<float>(childs.size()), static_cast<float>(Screen::width), static_cast<float>(Screen::height)});
+    AddChain(p, parentContent);
+    if (center) AddChain(p, center);
+    // The buttons' scale and sideways slide are this wheel's own output; where each sits in the
+    // list and whether it shows are what others change.
+    for (GameObject* child : childs) {
+        const RectTransform* rt = child->GetComponent<RectTransform>();
+        p.Add({child->activeSelf() ? 1.f : 0.f, child->transform().localScale.x, rt ? rt->anchoredPosition.y : 0.f,
+               rt ? rt->sizeDelta.y : 0.f});
+    }
+    return p.h;
+}
+
 void ScrollController::Update() {
     if (blockImage) blockImage->SetActive(childs.size() > 2);
     if (childs.empty()) return;
+    const uint64_t before = Fingerprint();
+    if (atRest_ && before == restPrint_) return;
     Relayout(parentContent, center);
     if (!isCentering) ClosestChild();
     CalculateScale();
     SetActualPos();
     if (!dragging) LerpToBttn();
+    restPrint_ = Fingerprint();
+    atRest_ = restPrint_ == before;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/Controller.h"
@@ -30,8 +31,8 @@ public:
     void SetChilds();
     void ResetChilds();
     void SetCentering(GameObject* obj);
-    void StartDragging() { dragging = true; }
-    void StopDragging() { dragging = false; }
+    void StartDragging() { dragging = true, atRest_ = false; }
+    void StopDragging() { dragging = false, atRest_ = false; }
     void ChildsPos();
     void ClosestChild();
     void CalculateScale();
@@ -41,4 +42,12 @@ public:
     // Vertical position of an interface element (its pivot), and moving it there.
     static float WorldY(GameObject* g);
     static void SetWorldY(GameObject* g, float y);
+
+private:
+    // What a frame of the wheel reads and writes: its own fields, the elements from the canvas
+    // down to the list and the marker, and each button's placement. When a frame left it as it
+    // found it and it is still the same, the next frame would only repeat the same sums.
+    uint64_t Fingerprint() const;
+    uint64_t restPrint_ = 0;
+    bool atRest_ = false;
 };

@@ -124,6 +124,28 @@ TEST(Bots, CasualRunRepeatsForASeed) {
     EXPECT_GT(a.report["tablesOnFloor"].get<int>(), 1);
 }
 
+// The full load writes its preferences before the game starts: a data folder that does not exist
+// yet must still give the last shop with its wallet, and one that cannot be made must stop the run.
+TEST(Bots, FullLoadMakesItsDataFolderOrStops) {
+    std::string base = FreshDir();
+    ASSERT_FALSE(base.empty());
+    RunSettings run;
+    run.fullLoad = true;
+    run.dataDir = base + "/not/there/yet";
+    RunResult r = RunGame(run);
+    SceneManager::ClearRegistry();
+    ASSERT_TRUE(r.started);
+    EXPECT_GT(r.report["actualShop"].get<int>(), 0);  // the last shop, not a new game in the first
+
+    std::ofstream(base + "/a-file") << "x";
+    run.dataDir = base + "/a-file/data";
+    RunResult blocked = RunGame(run);
+    SceneManager::ClearRegistry();
+    EXPECT_FALSE(blocked.started);
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+}
+
 TEST(Bots, UnknownNameGivesNoBot) {
     EXPECT_EQ(MakeBot("speedrunner", 1), nullptr);
     for (auto& n : BotNames()) EXPECT_NE(MakeBot(n, 1), nullptr) << n;
