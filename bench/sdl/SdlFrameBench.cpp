@@ -2,7 +2,13 @@
 // products, 30 customers and the top bar, in a 540 x 960 window with SDL's software renderer.
 // Prints CPU milliseconds per frame (building the draw list, and the whole frame) and draw calls.
 //   xvfb-run -a build/shopfront_sdl_bench [frames] [picture.png]
+// With --game DATA_DIR it plays the game itself from that data folder instead (a full floor
+// saved by `shopfront-sim --full-load --bot optimiser --warmup 30 --data-dir DATA_DIR`): the
+// main thread's CPU time and the heap allocations of each frame (game and drawing), at rest,
+// while panning and while zooming.
+//   xvfb-run -a build/shopfront_sdl_bench --game DATA_DIR [frames] [picture.png]
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +16,16 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+
+#include "platform/AdNetwork.h"
+#include "platform/Analytics.h"
 #include "platform/Assets.h"
+#include "platform/Http.h"
+#include "platform/RemoteConfig.h"
+#include "scene/Scenes.h"
+#include "ui/BackButton.h"
+#include "ui/UIController.h"
 #include "platform/Camera.h"
 #include "platform/DrawList.h"
 #include "platform/FileIO.h"
@@ -22,7 +37,87 @@
 #include "platform/sdl/SdlBackend.h"
 #include "scene/SceneBuilder.h"
 
+extern std::atomic<long> g_allocations;  // bench/alloc/CountingAllocator.cpp
+
 namespace {
+double ThreadCpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// The game in the window: frames of 1/60 s, measured on the main thread (the save writer has
+// its own).
+int RunGame(const std::string& dataDir, int frames, const char* picture) {
+    SdlBackendOptions o;
+    o.software = true;
+    o.audio = false;
+    o.vsync = false;
+    o.resizable = false;
+    SdlBackend backend(o);
+    if (!backend.ok()) return 1;
+    RegisterGameScenes();
+    RuntimeOptions ro;
+    ro.dataDir = dataDir;
+    ro.seed = 1;
+    ro.firstScene = 1;
+    Runtime rt(backend, ro);
+    rt.ads = std::make_unique<ScriptedAdNetwork>();
+    rt.remoteConfig = std::make_unique<FakeRemoteConfig>();
+    rt.analytics = std::make_unique<RecordingAnalytics>();
+    rt.http = std::make_unique<FakeHttpClient>();
+    if (!rt.Start()) return 1;
+    const float dt = 1.f / 60.f;
+    for (int i = 0; i < 600; ++i) rt.Frame(dt);  // customers come in, every picture is loaded
+    // A window the load opened (the apology for goals moved on) goes, as a player would close it.
+    for (int i = 0; i < 4 && UIController::instance && UIController::instance->actualState != UIState::none; ++i) {
+        GameObject* canvas = Scene::current() ? Scene::current()->Find("Canvas") : nullptr;
+        if (auto* back = canvas ? canvas->GetComponent<BackButton>() : nullptr) back->Back();
+        for (int j = 0; j < 60; ++j) rt.Frame(dt);
+    }
+    for (int i = 0; i < 300; ++i) rt.Frame(dt);
+
+    struct Figure {
+        double ms;
+        double allocs;
+    };
+    auto measure = [&](auto&& before) {
+        double t = ThreadCpuMs();
+        long a = g_allocations.load();
+        for (int i = 0; i < frames; ++i) {
+            before(i);
+            rt.Frame(dt);
+        }
+        return Figure{(ThreadCpuMs() - t) / frames, static_cast<double>(g_allocations.load() - a) / frames};
+    };
+    Figure still = measure([](int) {});
+    int calls = backend.drawCalls();
+    Camera* cam = Camera::main;
+    Figure pan{0, 0}, zoom{0, 0};
+    if (cam) {
+        Vector3 home = cam->transform().localPosition;
+        float size = cam->orthographicSize;
+        pan = measure([&](int i) {
+            float k = static_cast<float>(i % 120) / 120.f;
+            cam->transform().localPosition = {home.x + 1.5f * std::sin(k * 6.2832f), home.y + 0.7f * k, home.z};
+        });
+        cam->transform().localPosition = home;
+        zoom = measure([&](int i) { cam->orthographicSize = size * (0.8f + 0.2f * static_cast<float>(i % 100) / 100.f); });
+        cam->orthographicSize = size;
+    }
+    if (picture) {
+        backend.CaptureNextFrame();
+        rt.Frame(dt);
+        backend.SaveLastFrame(picture);
+    }
+    std::printf("game scene from %s, screen %dx%d, %d draw calls per frame\n", dataDir.c_str(), Screen::width,
+                Screen::height, calls);
+    std::printf("game frame at rest: %.3f ms main-thread CPU, %.2f heap allocations per frame\n", still.ms, still.allocs);
+    std::printf("game frame while panning: %.3f ms main-thread CPU per frame\n", pan.ms);
+    std::printf("game frame while zooming: %.3f ms main-thread CPU per frame\n", zoom.ms);
+    return 0;
+}
+
 double CpuMs() {
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -91,6 +186,8 @@ int BuildBusyScene(Scene& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--game")
+        return RunGame(argv[2], argc > 3 ? std::max(10, std::atoi(argv[3])) : 300, argc > 4 ? argv[4] : nullptr);
     int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
     SdlBackendOptions o;
     o.software = true;
@@ -122,7 +219,7 @@ int main(int argc, char** argv) {
 
     DrawList list;
     double t0 = CpuMs();
-    for (int i = 0; i < frames; ++i) list = DrawList::Build(scene, Fonts::metrics(), Screen::width, Screen::height);
+    for (int i = 0; i < frames; ++i) DrawList::Build(scene, Fonts::metrics(), Screen::width, Screen::height, list);
     double buildMs = (CpuMs() - t0) / frames;
 
     double t1 = CpuMs();

@@ -149,7 +149,14 @@ std::string SaleController::TimerText(float secondsLeft) {
 
 void SaleController::TimerUI() {
     if (timer < 0) return;
-    if (timerText) timerText->text = TimerText(timer);
+    // The text shows whole seconds: it is formatted again only when they change.
+    int shown = static_cast<int>(std::floor(timer / 60.f)) * 100 +
+                static_cast<int>(std::floor(timer - std::floor(timer / 60.f) * 60.f));
+    if (timerText && (timerText != timerTextFor_ || shown != timerShown_)) {
+        timerText->text = TimerText(timer);
+        timerTextFor_ = timerText;
+        timerShown_ = shown;
+    }
     if (timerSlider) timerSlider->SetValue(actualSaleTime > 0 ? 1.f - timer / actualSaleTime : 1.f);
 }
 

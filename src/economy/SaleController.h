@@ -76,4 +76,7 @@ public:
 private:
     int32_t UnlockedCount() const;
     std::vector<Items*> UnlockedItems() const;
+    // The minutes and seconds the timer text shows, and the text they were written to.
+    const Text* timerTextFor_ = nullptr;
+    int timerShown_ = -1;
 };

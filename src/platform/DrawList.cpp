@@ -132,7 +132,8 @@ void CollectRenderers(GameObject* g, std::vector<WorldItem>& out) {
 }
 
 void BuildWorld(Scene& scene, Camera* cam, int W, int H, DrawList& list) {
-    std::vector<WorldItem> items;
+    thread_local std::vector<WorldItem> items;  // kept: a frame allocates nothing once warm
+    items.clear();
     for (auto& r : scene.roots()) CollectRenderers(r.get(), items);
     std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
         if (a.renderer->sortingLayer != b.renderer->sortingLayer) return a.renderer->sortingLayer < b.renderer->sortingLayer;
@@ -160,7 +161,7 @@ void BuildWorld(Scene& scene, Camera* cam, int W, int H, DrawList& list) {
         float fx = sr->flipX ? -1.f : 1.f, fy = sr->flipY ? -1.f : 1.f;
         auto toScreen = [&](Vector2 p) { return project(t.TransformPoint({p.x * fx, p.y * fy, 0})); };
 
-        DrawCommand cmd;
+        DrawCommand& cmd = list.Add();
         cmd.source = DrawCommand::Source::Sprite;
         cmd.sprite = sr->sprite;
         cmd.world = true;
@@ -168,7 +169,10 @@ void BuildWorld(Scene& scene, Camera* cam, int W, int H, DrawList& list) {
         Tint tint{sr->color};
         if (sliced) AddSliced(cmd, local, s, 1.f / s.pixelsPerUnit, tint, toScreen);
         else AddQuad(cmd, local, {0, 0, 1, 1}, tint, toScreen);
-        if (cmd.vertices.empty()) continue;
+        if (cmd.vertices.empty()) {
+            list.DropLast();
+            continue;
+        }
 
         // Off-screen sprites are dropped here rather than by the renderer.
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -178,8 +182,11 @@ void BuildWorld(Scene& scene, Camera* cam, int W, int H, DrawList& list) {
             x1 = std::max(x1, v.position.x);
             y1 = std::max(y1, v.position.y);
         }
-        if (x1 < 0 || y1 < 0 || x0 > W || y0 > H) continue;
-        list.commands.push_back(std::move(cmd));
+        if (x1 < 0 || y1 < 0 || x0 > W || y0 > H) {
+            list.DropLast();
+            continue;
+        }
+        if (sr->sortingLayer < SortingLayers::Characters) list.staticCount = list.commands.size();
     }
 }
 
@@ -215,12 +222,15 @@ Rect Intersect(Rect a, Rect b) {
     return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
-void Finish(DrawCommand&& cmd, const Clip& clip, const GameObject* owner, DrawList& list) {
-    if (cmd.vertices.empty() || cmd.indices.empty()) return;
+// Keeps the command just added with list.Add(), or drops it when it draws nothing.
+void Finish(DrawCommand& cmd, const Clip& clip, const GameObject* owner, DrawList& list) {
+    if (cmd.vertices.empty() || cmd.indices.empty()) {
+        list.DropLast();
+        return;
+    }
     cmd.clipped = clip.on;
     cmd.clip = clip.rect;
     cmd.owner = owner;
-    list.commands.push_back(std::move(cmd));
 }
 
 const ColorGradient* GradientOf(const GameObject* g) {
@@ -238,7 +248,7 @@ void EmitImage(const Image& im, const RectTransform& rt, float alpha, const Clip
         Vector2 s = rt.toCanvas.Apply(p) * rt.canvasScale;
         return Vector2{s.x, H - s.y};
     };
-    DrawCommand cmd;
+    DrawCommand& cmd = ctx.list.Add();
     cmd.source = im.sprite ? DrawCommand::Source::Sprite : DrawCommand::Source::Solid;
     cmd.sprite = im.sprite;
     const Sprite* s = im.sprite;
@@ -262,7 +272,10 @@ void EmitImage(const Image& im, const RectTransform& rt, float alpha, const Clip
             break;
         case Image::Type::Filled: {
             float f = Mathf::Clamp01(im.fillAmount);
-            if (f <= 0) return;
+            if (f <= 0) {
+                ctx.list.DropLast();
+                return;
+            }
             if (im.fillMethod == Image::FillMethod::Horizontal) {
                 if (im.fillOrigin == 1) AddQuad(cmd, {r.x + r.width * (1 - f), r.y, r.width * f, r.height}, {1 - f, 0, f, 1}, color, toScreen);
                 else AddQuad(cmd, {r.x, r.y, r.width * f, r.height}, {0, 0, f, 1}, color, toScreen);
@@ -280,7 +293,7 @@ void EmitImage(const Image& im, const RectTransform& rt, float alpha, const Clip
             AddQuad(cmd, r, {0, 0, 1, 1}, color, toScreen);
             break;
     }
-    Finish(std::move(cmd), clip, im.gameObject, ctx.list);
+    Finish(cmd, clip, im.gameObject, ctx.list);
 }
 
 void EmitText(const Text& tx, const RectTransform& rt, float alpha, const Clip& clip, UIContext& ctx) {
@@ -298,7 +311,7 @@ void EmitText(const Text& tx, const RectTransform& rt, float alpha, const Clip& 
     auto emitRun = [&](const LaidText& run, Vector2 offset, Color color) {
         float px = run.size * yScale;
         if (px < 1.f || color.a <= 0) return;
-        DrawCommand cmd;
+        DrawCommand& cmd = ctx.list.Add();
         cmd.source = DrawCommand::Source::Text;
         cmd.text = run.text;
         cmd.pixelSize = px;
@@ -306,7 +319,7 @@ void EmitText(const Text& tx, const RectTransform& rt, float alpha, const Clip& 
         float asc = ctx.metrics.Ascent(run.size), desc = ctx.metrics.Descent(run.size);
         Rect box{run.origin.x + offset.x, run.origin.y - desc + offset.y, run.width, asc + desc};
         AddQuad(cmd, box, {0, 0, 1, 1}, Tint{color, gradient, rt.rect.y, rt.rect.height}, toScreen);
-        Finish(std::move(cmd), clip, tx.gameObject, ctx.list);
+        Finish(cmd, clip, tx.gameObject, ctx.list);
     };
 
     if (tx.outlineColor.a > 0) {
@@ -320,11 +333,11 @@ void EmitText(const Text& tx, const RectTransform& rt, float alpha, const Clip& 
     for (const LaidText& run : layout.runs) emitRun(run, {0, 0}, Times(run.color, alpha));
     for (const LaidSprite& sp : layout.sprites) {
         if (!Assets::sprites().Has(sp.sprite)) continue;
-        DrawCommand cmd;
+        DrawCommand& cmd = ctx.list.Add();
         cmd.source = DrawCommand::Source::Sprite;
         cmd.sprite = Assets::sprites().Find(sp.sprite);
         AddQuad(cmd, sp.rect, {0, 0, 1, 1}, Tint{Times(sp.tint, alpha)}, toScreen);
-        Finish(std::move(cmd), clip, tx.gameObject, ctx.list);
+        Finish(cmd, clip, tx.gameObject, ctx.list);
     }
 }
 
@@ -353,11 +366,12 @@ void WalkUI(GameObject* g, float alpha, Clip clip, bool isRoot, UIContext& ctx) 
     for (auto& ch : g->children()) WalkUI(ch.get(), alpha, clip, false, ctx);
 }
 
-std::vector<Canvas*> SortedCanvases(Scene& scene) {
-    std::vector<Canvas*> list;
+const std::vector<Canvas*>& SortedCanvases(Scene& scene) {
+    thread_local std::vector<Canvas*> list, found;
+    list.clear();
     for (auto& r : scene.roots()) {
         if (!r->activeSelf()) continue;
-        std::vector<Canvas*> found;
+        found.clear();
         r->GetComponentsInChildren<Canvas>(found, false);
         for (Canvas* c : found)
             if (c->enabled && c->gameObject->activeInHierarchy()) list.push_back(c);
@@ -376,8 +390,41 @@ float InheritedAlpha(GameObject* g) {
 
 }  // namespace
 
+DrawCommand& DrawList::Add() {
+    if (spare.empty()) return commands.emplace_back();
+    DrawCommand& cmd = commands.emplace_back(std::move(spare.back()));
+    spare.pop_back();
+    // Back to a fresh command, keeping the storage of its lists and text.
+    cmd.source = DrawCommand::Source::Solid;
+    cmd.sprite = nullptr;
+    cmd.text.clear();
+    cmd.pixelSize = 0;
+    cmd.bold = false;
+    cmd.vertices.clear();
+    cmd.indices.clear();
+    cmd.grid = 0;
+    cmd.clipped = false;
+    cmd.clip = Rect{};
+    cmd.world = false;
+    cmd.owner = nullptr;
+    return cmd;
+}
+
+void DrawList::DropLast() {
+    spare.push_back(std::move(commands.back()));
+    commands.pop_back();
+}
+
 DrawList DrawList::Build(Scene& scene, const IFontMetrics& metrics, int W, int H) {
     DrawList list;
+    Build(scene, metrics, W, H, list);
+    return list;
+}
+
+void DrawList::Build(Scene& scene, const IFontMetrics& metrics, int W, int H, DrawList& list) {
+    while (!list.commands.empty()) list.DropLast();
+    list.staticCount = 0;
+    list.clearColor = Color::black();
     Camera* cam = Camera::main;
     if (!cam || cam->gameObject->scene() != &scene) cam = scene.mainCamera();
     if (cam) {
@@ -389,5 +436,4 @@ DrawList DrawList::Build(Scene& scene, const IFontMetrics& metrics, int W, int H
         c->Layout();  // the frame's updates may have moved things since the event pass
         WalkUI(c->gameObject, InheritedAlpha(c->gameObject), Clip{}, true, ctx);
     }
-    return list;
 }

@@ -41,8 +41,19 @@ struct DrawCommand {
 struct DrawList {
     Color clearColor = Color::black();
     std::vector<DrawCommand> commands;
+    // The first `staticCount` commands are the world's layers below the characters (background,
+    // floor, objects): they change only when the floor or the camera does, so a renderer may
+    // keep them drawn and compare.
+    size_t staticCount = 0;
+    // Commands of earlier frames, kept with their storage for the next build.
+    std::vector<DrawCommand> spare;
 
     // The world sprites through the main camera (by sorting layer, order, then higher world y
     // behind), then the canvases by sorting order. Screen size in pixels.
     static DrawList Build(Scene& scene, const IFontMetrics& metrics, int screenWidth, int screenHeight);
+    // The same into a list kept from frame to frame, reusing its storage.
+    static void Build(Scene& scene, const IFontMetrics& metrics, int screenWidth, int screenHeight, DrawList& into);
+    // A fresh command at the end (storage from `spare` when there is some), and dropping it again.
+    DrawCommand& Add();
+    void DropLast();
 };

@@ -137,16 +137,18 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
                                  [] { if (Panel()) Panel()->AddOneProduct(); }, &panel->AddText);
     panel->SellButton = AddButton(page, "Sell", {0, 0}, {485, 120}, size, "ui_button_red", "icon_sell",
                                   [] { if (Edit()) Edit()->SellItem(); }, &panel->SellTableText);
-    AddButton(page, "Mirror", {0, 0}, {485, 300}, {130, 130}, "ui_button_purple", "icon_mirror",
+    // Mirror under the product's picture, the switch in the middle row: the space above the
+    // refill button stays free for the tutorial's hand.
+    AddButton(page, "Mirror", {0, 0}, {115, 470}, {130, 130}, "ui_button_purple", "icon_mirror",
               [] { if (Panel()) Panel()->RotateTable(); });
 
-    GameObject* toggleObj = Build::Rect(page, "AutoRefill", {0, 0}, {115, 300}, {130, 130});
+    GameObject* toggleObj = Build::Rect(page, "AutoRefill", {0, 0}, {300, 300}, {130, 130});
     Build::AddImage(toggleObj, "ui_button_grey", Color::white(), Image::Type::Sliced);
     GameObject* toggleIcon = Build::Rect(toggleObj, "Icon", {0.5f, 0.5f}, {0, 0}, {80, 80});
     Build::AddImage(toggleIcon, "icon_auto")->raycastTarget = false;
     panel->refillToggle = toggleObj->AddComponent<Toggle>();
     Build::HitPad(toggleObj);
-    Label(page, "AutoRefillCaption", {0, 0}, {305, 300}, {220, 48}, "Auto refill", 36, TextAnchor::MiddleLeft);
+    Label(page, "AutoRefillCaption", {0, 0}, {490, 300}, {220, 48}, "Auto refill", 36, TextAnchor::MiddleLeft);
     // The switch tells the panel on every change; the look follows the state.
     Toggle* toggle = panel->refillToggle;
     Image* toggleBack = toggleObj->GetComponent<Image>();

@@ -411,7 +411,7 @@ void BuildTutorial(Scene& scene, GameObject* controllers) {
          {true, {0.5f, 0.5f}, {316, 160}, 0}},
         // Above the table the camera centres, pointing down at the carousel's middle product.
         {&tut->ForthTutorial, "ForthTutorial", "Choose what the table will sell: tap a product.", {0.5f, 0.5f}, {0, 420},
-         nullptr, {true, {0.5f, 0}, {365, 520}, 180}},
+         nullptr, {true, {0.5f, 0}, {235, 500}, 180}},
         {&tut->FifthTutorial, "FifthTutorial", "Now fill the table with stock.", {0.5f, 0.5f}, {0, 420}, nullptr,
          {true, {0.5f, 0}, {-425, 268}, 180}},
         // Below the move button at the right edge, pointing up at it.

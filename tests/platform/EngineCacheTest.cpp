@@ -3,6 +3,7 @@
 // These tests change the scene in the ways play does and check the kept answers follow.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,4 +214,140 @@ TEST(AnimatorCache, FollowsStateChangesAndNewStates) {
     leg->transform().localScale.x = 1.f;
     scene.Tick(0.016f);
     EXPECT_FLOAT_EQ(leg->transform().localScale.x, 3.f);
+}
+
+namespace {
+// Logs its Update and runs what the test gives it there.
+struct Doer : public Behaviour<Doer> {
+    std::string tag;
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> onUpdate;
+    void Update() override {
+        log->push_back(tag);
+        if (onUpdate) onUpdate();
+    }
+};
+}  // namespace
+
+// Only components of shown objects are walked each frame; shown, hidden, copied or shown again
+// in the middle of a frame, each must still update exactly when a walk over all of them would
+// reach it.
+TEST(UpdateList, ShownHiddenAndCopiedComponentsUpdateInOrder) {
+    Scene scene(1, "t");
+    std::vector<std::string> log;
+    auto add = [&](const char* tag) {
+        auto* d = scene.CreateObject(tag)->AddComponent<Doer>();
+        d->tag = tag;
+        d->log = &log;
+        return d;
+    };
+    Doer* a = add("a");
+    Doer* b = add("b");
+    Doer* c = add("c");
+    scene.Begin();
+    auto frame = [&] {
+        log.clear();
+        scene.Tick(0.016f);
+        return log;
+    };
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(frame(), (Log{"a", "b", "c"}));
+    b->gameObject->SetActive(false);
+    EXPECT_EQ(frame(), (Log{"a", "c"}));
+    EXPECT_EQ(frame(), (Log{"a", "c"}));
+
+    // Shown by an earlier component during the walk: updates in the same frame, in its place.
+    a->onUpdate = [&] { b->gameObject->SetActive(true); };
+    EXPECT_EQ(frame(), (Log{"a", "b", "c"}));
+    a->onUpdate = nullptr;
+
+    // Hiding itself mid-walk must not skip the next one; hiding the next one skips it.
+    b->onUpdate = [&] { b->gameObject->SetActive(false); };
+    EXPECT_EQ(frame(), (Log{"a", "b", "c"}));
+    b->onUpdate = nullptr;
+    a->onUpdate = [&] { c->gameObject->SetActive(false); };
+    EXPECT_EQ(frame(), (Log{"a"}));
+    a->onUpdate = nullptr;
+
+    // Shown by a later component: its turn has passed, so from the next frame.
+    c->gameObject->SetActive(true);
+    a->gameObject->SetActive(false);
+    c->onUpdate = [&] { a->gameObject->SetActive(true); };
+    EXPECT_EQ(frame(), (Log{"c"}));
+    c->onUpdate = nullptr;
+    EXPECT_EQ(frame(), (Log{"a", "c"}));
+
+    // A copy of a listed component is a new component: it updates too (after starting).
+    GameObject* copy = Instantiate(*a->gameObject, nullptr);
+    copy->GetComponent<Doer>()->tag = "a2";
+    frame();
+    EXPECT_EQ(frame(), (Log{"a", "c", "a2"}));
+    // Destroyed: gone from the walk, nothing dangles.
+    copy->Destroy();
+    frame();
+    EXPECT_EQ(frame(), (Log{"a", "c"}));
+}
+
+// An animator whose clip has finished sleeps; each way of giving it something to do wakes it.
+TEST(AnimatorSleep, FinishedAnimatorWakesForTriggersChangedParametersPlayAndShowing) {
+    Scene scene(1, "t");
+    GameObject* g = scene.CreateObject("bubble");
+    auto clip = [](const char* name, float from, float to) {
+        auto c = std::make_shared<AnimationClip>();
+        c->name = name;
+        c->length = 0.1f;
+        AnimTrack t;
+        t.property = AnimProperty::ScaleX;
+        t.curve = AnimationCurve::Linear(0, from, 0.1f, to);
+        c->tracks.push_back(t);
+        return c;
+    };
+    auto* anim = g->AddComponent<Animator>();
+    anim->AddState("Off", clip("Off", 0, 0));
+    anim->AddState("Pop", clip("Pop", 0, 2));
+    anim->AddState("Far", clip("Far", 3, 3));
+    anim->AddTriggerTransition("Pop", "Pop");
+    AnimTransition far;
+    far.from = "Pop";
+    far.to = "Far";
+    far.conditions.push_back({AnimCondition::FloatGreater, "distance", 1.f});
+    anim->transitions.push_back(far);
+    scene.Begin();
+    auto settle = [&] {
+        for (int i = 0; i < 20; ++i) scene.Tick(1 / 60.f);
+    };
+    settle();
+    EXPECT_TRUE(anim->asleep());
+    EXPECT_FLOAT_EQ(g->transform().localScale.x, 0.f);
+
+    anim->SetTrigger("Pop");
+    EXPECT_FALSE(anim->asleep());
+    settle();
+    EXPECT_EQ(anim->currentState(), "Pop");
+    EXPECT_FLOAT_EQ(g->transform().localScale.x, 2.f);
+    EXPECT_TRUE(anim->asleep());
+
+    anim->SetFloat("distance", 0.5f);  // a change, but no transition holds: back to sleep
+    settle();
+    EXPECT_EQ(anim->currentState(), "Pop");
+    EXPECT_TRUE(anim->asleep());
+    anim->SetFloat("distance", 0.5f);  // the same value wakes nothing
+    EXPECT_TRUE(anim->asleep());
+    int slot = anim->FloatId("distance");
+    anim->SetFloat(slot, 4.f);
+    settle();
+    EXPECT_EQ(anim->currentState(), "Far");
+    EXPECT_FLOAT_EQ(g->transform().localScale.x, 3.f);
+
+    anim->Play("Off");
+    EXPECT_FLOAT_EQ(g->transform().localScale.x, 0.f);
+    settle();
+    EXPECT_TRUE(anim->asleep());
+
+    // Hidden, changed meanwhile, shown again: the finished clip is applied once more.
+    g->SetActive(false);
+    g->transform().localScale.x = 9.f;
+    g->SetActive(true);
+    scene.Tick(1 / 60.f);
+    EXPECT_FLOAT_EQ(g->transform().localScale.x, 0.f);
 }

@@ -3,15 +3,19 @@
 // empty-table badge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../ui/PhoneGame.h"
 #include "content/Items.h"
 #include "content/Table.h"
 #include "economy/MoneyController.h"
+#include "floor/ChangeProduct.h"
 #include "floor/CreateGrid.h"
 #include "floor/EditGrid.h"
 #include "floor/EditSetProducts.h"
+#include "floor/ItemButton.h"
 #include "floor/TableComponnent.h"
 #include "platform/Camera.h"
 #include "platform/Screen.h"
@@ -19,6 +23,7 @@
 #include "progression/CreateTablesUI.h"
 #include "progression/DecorationButton.h"
 #include "services/AdCard.h"
+#include "ui/ScrollController.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -214,4 +219,64 @@ TEST(PlayerInterface, AnEmptyTableWearsABadge) {
     EXPECT_EQ(UIController::instance->actualState, UIState::Edit);
     EXPECT_EQ(EditGrid::instance->x, 1);
     EXPECT_EQ(EditGrid::instance->y, 1);
+}
+
+// The carousel shows its neighbours inside its view on every phone, and a tap where a neighbour
+// shows glides it to the middle; a tap on the centred card chooses it.
+TEST(PlayerInterface, CarouselNeighboursShowAndATapCentresThem) {
+    struct Phone {
+        int w, h;
+    };
+    for (Phone p : {Phone{540, 960}, Phone{720, 1280}, Phone{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h));
+        PhoneGame game("carousel-" + std::to_string(p.w), p.w, p.h);
+        ASSERT_TRUE(game.started);
+        CreateTablesUI* catalogue = CreateTablesUI::instance;
+        Table* kind = FirstKind();
+        std::vector<Items*> products;
+        for (const ItemLock& lock : catalogue->items)
+            if (lock.item && lock.item->table == kind) {
+                catalogue->UnlockItem(lock.item);
+                products.push_back(lock.item);
+            }
+        ASSERT_GE(products.size(), 4u);
+        CreateGrid::instance->LoadTable({1, 1, 0}, kind, products[0], 2, false, false);
+        EditGrid::instance->SelectCell(1, 1, false);
+        EditSetProducts* panel = EditSetProducts::instance;
+        panel->SetProducts(TableAt(1, 1));
+        UIController::instance->ShowEdit();
+        game.Frames(60);
+        ScrollController* wheel = panel->scrollScript;
+        ASSERT_GE(wheel->childs.size(), 3u);
+        RectTransform* view = game.Find("Canvas/Windows/Edit/Panel/TablePage/Products")->GetComponent<RectTransform>();
+        auto inView = [&](GameObject* g) {
+            Vector2 c[4], m;
+            view->GetScreenCorners(c);
+            if (!HeadlessBackend::ScreenPointOf(g, m)) return false;
+            return m.x > std::min(c[0].x, c[2].x) && m.x < std::max(c[0].x, c[2].x) && m.y > std::min(c[0].y, c[2].y) &&
+                   m.y < std::max(c[0].y, c[2].y);
+        };
+        auto tapAt = [&](GameObject* g) {
+            Vector2 m;
+            ASSERT_TRUE(HeadlessBackend::ScreenPointOf(g, m));
+            game.backend->Tap(m);
+            game.Frames(120);
+        };
+        // Below the first card, its neighbour; a tap there brings it to the middle.
+        GameObject* second = wheel->childs[1];
+        EXPECT_TRUE(inView(second));
+        tapAt(second);
+        EXPECT_EQ(wheel->index, 1);
+        EXPECT_FALSE(second->GetComponent<ItemButton>()->center);
+        // Now a neighbour on each side.
+        EXPECT_TRUE(inView(wheel->childs[0]));
+        EXPECT_TRUE(inView(wheel->childs[2]));
+        tapAt(wheel->childs[0]);
+        EXPECT_EQ(wheel->index, 0);
+        tapAt(wheel->childs[2 - 1]);
+        EXPECT_EQ(wheel->index, 1);
+        // The centred card asks before changing the table's product.
+        tapAt(second);
+        EXPECT_TRUE(ChangeProduct::instance->pending());
+    }
 }

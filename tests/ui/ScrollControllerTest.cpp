@@ -127,6 +127,28 @@ TEST(ScrollController, LetGoGlidesTheNearestButtonOntoTheMarker) {
 
 }
 
+// At rest the wheel does nothing, but a move from outside (the list dragged or set by other code)
+// must be followed as before: scales follow the new distances and the list glides back.
+TEST(ScrollController, AtRestItStillFollowsMovesFromOutside) {
+    Wheel w({0, -200, -400, -600});
+    w.Tick(120);
+    ASSERT_LT(w.Distance(0), 0.5f);
+    const float restScale = w.Scale(1);
+    w.Tick(30);
+    EXPECT_FLOAT_EQ(w.Scale(1), restScale);
+    w.Shift(190);  // button 1 now 10 from the marker
+    w.Tick();
+    EXPECT_GT(w.Scale(1), restScale);
+    w.Tick(120);
+    EXPECT_EQ(w.scroll->index, 1);
+    EXPECT_LT(w.Distance(1), 0.5f);
+    // The marker moved instead of the list.
+    w.marker->GetComponent<RectTransform>()->anchoredPosition.y -= 200;
+    w.Tick(120);
+    EXPECT_EQ(w.scroll->index, 2);
+    EXPECT_LT(w.Distance(2), 0.5f);
+}
+
 TEST(ScrollController, ATieGoesToTheEarlierButton) {
     Wheel w({0, -200, -400});
     w.Tick();

@@ -324,7 +324,8 @@ void SdlBackend::WaitWhileSuspended() {
 void SdlBackend::Render(Scene& scene) {
     if (!renderer_) return;
     UpdateScreenSize();
-    DrawList list = DrawList::Build(scene, fonts_, Screen::width, Screen::height);
+    DrawList& list = drawList_;  // kept: its commands' storage is reused from frame to frame
+    DrawList::Build(scene, fonts_, Screen::width, Screen::height, list);
     SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(std::clamp(list.clearColor.r, 0.f, 1.f) * 255),
                            static_cast<Uint8>(std::clamp(list.clearColor.g, 0.f, 1.f) * 255),
                            static_cast<Uint8>(std::clamp(list.clearColor.b, 0.f, 1.f) * 255), 255);

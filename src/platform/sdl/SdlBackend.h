@@ -82,6 +82,7 @@ private:
     SdlFonts fonts_;
     SdlAudioDevice audio_;
     std::unique_ptr<SdlRenderer> renderer2d_;
+    DrawList drawList_;
     bool fontsTried_ = false;
 
     // Input gathered since the last poll.

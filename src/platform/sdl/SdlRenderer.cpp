@@ -41,6 +41,9 @@ void SdlRenderer::DropTextures() {
     for (auto& [k, t] : texts_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     texts_.clear();
+    if (staticLayers_) SDL_DestroyTexture(staticLayers_);
+    staticLayers_ = nullptr;
+    staticValid_ = false;
 }
 
 const SdlRenderer::Image* SdlRenderer::SpriteImage(const Sprite& s) {
@@ -62,6 +65,16 @@ const SdlRenderer::Image* SdlRenderer::SpriteImage(const Sprite& s) {
         im.h = surf->h;
         if (software_) im.pixels = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surf);
+        if (im.pixels && SDL_LockSurface(im.pixels) == 0) {
+            im.opaque = true;
+            const auto* px = static_cast<const uint8_t*>(im.pixels->pixels);
+            for (int y = 0; y < im.h && im.opaque; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(px + y * im.pixels->pitch);
+                for (int x = 0; x < im.w; ++x)
+                    if ((row[x] >> 24) != 0xFF) { im.opaque = false; break; }
+            }
+            SDL_UnlockSurface(im.pixels);
+        }
         if (im.texture) SDL_SetTextureBlendMode(im.texture, SDL_BLENDMODE_BLEND);
         else Debug::LogError("Sprite image could not become a texture: " + path + " (" + SDL_GetError() + ")");
     }
@@ -95,6 +108,7 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Image& image, const SDL_Rect& src, in
         Scaled fresh;
         fresh.firstSeen = fresh.lastUsed = frame_;
         scaled_.emplace(key, fresh);
+        ++scaledOnce_;
         return nullptr;  // drawn scaled this once
     }
     Scaled& sc = it->second;
@@ -150,6 +164,7 @@ bool SdlRenderer::DrawAsRects(const DrawCommand& cmd, SDL_Texture* texture, cons
     if (texture) {
         SDL_SetTextureColorMod(texture, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(texture, col.a);
+        SetBlend(texture, image && image->opaque && !placeholder && col.a == 255);
     } else {
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
     }
@@ -231,6 +246,7 @@ void SdlRenderer::Flush() {
         // Geometry carries its colour in the vertices.
         SDL_SetTextureColorMod(batchTexture_, 255, 255, 255);
         SDL_SetTextureAlphaMod(batchTexture_, 255);
+        SetBlend(batchTexture_, batchOpaque_);
     }
     SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
@@ -239,18 +255,9 @@ void SdlRenderer::Flush() {
     indices_.clear();
 }
 
-void SdlRenderer::Draw(const DrawList& list) {
-    ++frame_;
-    drawCalls_ = 0;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    clipOn_ = false;
-    batchTexture_ = nullptr;
-    batchClipped_ = false;
-    vertices_.clear();
-    indices_.clear();
-
-    for (const DrawCommand& cmd : list.commands) {
+void SdlRenderer::DrawRange(const DrawList& list, size_t begin, size_t end) {
+    for (size_t ci = begin; ci < end; ++ci) {
+        const DrawCommand& cmd = list.commands[ci];
         SDL_Texture* texture = nullptr;
         bool placeholder = false;
         float texW = 1, texH = 1;
@@ -285,7 +292,11 @@ void SdlRenderer::Draw(const DrawList& list) {
             batchTexture_ = texture;
             batchClipped_ = cmd.clipped;
             batchClip_ = clip;
+            batchOpaque_ = image && image->opaque && !placeholder;
         }
+        if (batchOpaque_)
+            for (const DrawVertex& v : cmd.vertices)
+                if (v.color.a < 1.f) { batchOpaque_ = false; break; }
 
         int base = static_cast<int>(vertices_.size());
         // Text: the laid-out width came from the metrics; keep the glyphs' real proportions by
@@ -319,9 +330,94 @@ void SdlRenderer::Draw(const DrawList& list) {
         }
         for (int idx : cmd.indices) indices_.push_back(base + idx);
     }
+}
+
+uint64_t SdlRenderer::StaticPrint(const DrawList& list, int w, int h) {
+    uint64_t x = 1469598103934665603ull;
+    auto mix64 = [&](uint64_t v) { x = (x ^ v) * 1099511628211ull; };
+    auto mix = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, b + i, 8);
+            mix64(v);
+        }
+        for (; i < n; ++i) mix64(b[i]);
+    };
+    mix64(static_cast<uint64_t>(w) << 32 | static_cast<uint32_t>(h));
+    mix(&list.clearColor, sizeof list.clearColor);
+    for (size_t i = 0; i < list.staticCount; ++i) {
+        const DrawCommand& c = list.commands[i];
+        mix64(reinterpret_cast<uintptr_t>(c.sprite));
+        mix64(static_cast<uint64_t>(c.vertices.size()) << 32 | static_cast<uint32_t>(c.grid));
+        mix(c.vertices.data(), c.vertices.size() * sizeof(DrawVertex));
+        mix(c.indices.data(), c.indices.size() * sizeof(int));
+    }
+    return x;
+}
+
+bool SdlRenderer::DrawStaticLayers(const DrawList& list) {
+    if (staticUnavailable_) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (!staticLayers_ || w != staticW_ || h != staticH_) {
+        if (staticLayers_) SDL_DestroyTexture(staticLayers_);
+        staticLayers_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        staticValid_ = false;
+        if (!staticLayers_) {
+            Debug::LogWarning(std::string("No texture to keep the floor drawn in; drawing it every frame (") + SDL_GetError() + ")");
+            staticUnavailable_ = true;
+            return false;
+        }
+        staticW_ = w;
+        staticH_ = h;
+    }
+    uint64_t print = StaticPrint(list, w, h);
+    if (!staticValid_ || print != staticPrint_) {
+        if (SDL_SetRenderTarget(renderer_, staticLayers_) != 0) {
+            staticUnavailable_ = true;
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b), 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipOn_ = false;
+        const int64_t scaledBefore = scaledOnce_;
+        DrawRange(list, 0, list.staticCount);
+        Flush();
+        batchTexture_ = nullptr;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipOn_ = false;
+        staticPrint_ = print;
+        // A picture scaled on the fly this once gets its smoother kept copy next frame: the
+        // layers are drawn again then.
+        staticValid_ = scaledOnce_ == scaledBefore;
+    }
+    SDL_SetTextureBlendMode(staticLayers_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, staticLayers_, nullptr, nullptr);
+    ++drawCalls_;
+    return true;
+}
+
+void SdlRenderer::Draw(const DrawList& list) {
+    ++frame_;
+    drawCalls_ = 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = false;
+    batchTexture_ = nullptr;
+    batchClipped_ = false;
+    vertices_.clear();
+    indices_.clear();
+
+    size_t first = 0;
+    if (list.staticCount > 0 && DrawStaticLayers(list)) first = list.staticCount;
+    DrawRange(list, first, list.commands.size());
     Flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
-
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (frame_ - it->second.lastUsed > (it->second.made ? kScaledKeepFrames : 2)) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);

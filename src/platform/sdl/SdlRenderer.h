@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,7 @@ private:
         SDL_Texture* texture = nullptr;
         SDL_Surface* pixels = nullptr;  // kept for the software renderer's scaled copies
         int w = 0, h = 0;
+        bool opaque = false;  // every pixel fully opaque (known for the software renderer)
     };
     // The software renderer blends a scaled image several times slower than one at its final
     // size, so images drawn at a new size (or mirrored) are scaled once and kept while used.
@@ -52,6 +54,15 @@ private:
     const Image* SpriteImage(const Sprite& s);
     const TextTexture* Text(const DrawCommand& cmd);
     void Flush();
+    void DrawRange(const DrawList& list, size_t begin, size_t end);
+    // Background, floor and objects drawn once into a texture and copied while they stay the
+    // same; false when the renderer cannot keep one (then they are drawn as usual).
+    bool DrawStaticLayers(const DrawList& list);
+    static uint64_t StaticPrint(const DrawList& list, int w, int h);
+    // Opaque pictures at full opacity are copied rather than blended.
+    void SetBlend(SDL_Texture* texture, bool opaque) {
+        SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     void ApplyClip(bool clipped, const SDL_Rect& clip);
     // Axis-aligned grids of one colour go out as rectangle copies, which every renderer (the
     // software one above all) draws far faster than triangles.
@@ -82,8 +93,16 @@ private:
     bool clipOn_ = false;
     SDL_Rect clipNow_{};
 
+    SDL_Texture* staticLayers_ = nullptr;
+    int staticW_ = 0, staticH_ = 0;
+    uint64_t staticPrint_ = 0;
+    bool staticValid_ = false;
+    bool staticUnavailable_ = false;  // the renderer refused a target texture: not tried again
+    int64_t scaledOnce_ = 0;  // pictures drawn scaled on the fly, before their kept copy exists
+
     // The batch being built.
     SDL_Texture* batchTexture_ = nullptr;
+    bool batchOpaque_ = false;  // an opaque picture and every vertex at full opacity
     bool batchClipped_ = false;
     SDL_Rect batchClip_{};
     std::vector<SDL_Vertex> vertices_;
