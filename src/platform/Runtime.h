@@ -22,6 +22,9 @@ struct RuntimeOptions {
     bool logToFile = true;
     int firstScene = 0;
     FileSystem* fileSystem = nullptr;  // the stores' disk; the machine's own by default
+    // Background: saves go to disk on a worker thread. Immediate: at once (the browser, whose
+    // save folder is in memory and copied to IndexedDB by the page).
+    DiskWriter::Mode writerMode = DiskWriter::Mode::Background;
 };
 
 // Owns one run of the game: stores, services, the frame loop. Backends and services are handed
