@@ -133,6 +133,9 @@ void UnlockShopController::UnlockNexShop() {
 }
 
 void UnlockShopController::ChangeScene() {
+    // Paid once: a second press before the reload would read the shop just written and pay for
+    // the one after it.
+    if (movingOn_) return;
     SetActualShop();
     if (!nextShop) {
         Debug::Log("nie je dalsi store");
@@ -146,6 +149,7 @@ void UnlockShopController::ChangeScene() {
     {
         SaveTogether together;  // the price and the move
         if (!MoneyController::instance->SubstractMoney(nextShop->price)) return;
+        movingOn_ = true;
         PlayerPrefs::SetInt("actualShop", next);
     }
     Analytics::CustomEvent("Unlocked Shop" + std::to_string(next));
