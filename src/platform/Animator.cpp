@@ -92,6 +92,7 @@ const AnimatorState* Animator::ResolveCurrent() {
 }
 
 void Animator::RebuildTransitionIndex() {
+    conditionsChanged_ = true;
     transitionsData_ = transitions.data();
     transitionsCount_ = transitions.size();
     transitionIndex_.assign(transitions.size(), {});
@@ -144,6 +145,7 @@ float Animator::normalizedTime() const {
 }
 
 void Animator::Enter(const std::string& state, float time) {
+    conditionsChanged_ = true;
     if (current_ != state) {
         current_ = state;
         currentIndex_ = -2;
@@ -231,7 +233,9 @@ void Animator::Step(float dt) {
     // Transitions: the first whose conditions hold wins; "any state" ones are checked first.
     IndexTransitions();
     bool moved = false;
-    if (!namesUnknown_ && currentIndex_ >= 0 && static_cast<size_t>(currentIndex_) < leaving_.size()) {
+    if (!conditionsChanged_) {
+        // Nothing they read has changed since none held.
+    } else if (!namesUnknown_ && currentIndex_ >= 0 && static_cast<size_t>(currentIndex_) < leaving_.size()) {
         for (int i : leaving_[static_cast<size_t>(currentIndex_)])
             if (TryTransition(static_cast<size_t>(i))) { moved = true; break; }
     } else {
@@ -241,6 +245,7 @@ void Animator::Step(float dt) {
                 if (TryTransition(i)) { moved = true; break; }
             }
     }
+    if (!moved) conditionsChanged_ = false;
 
     const AnimatorState* s = Current();
     if (s && s->clip && !finished_) {
@@ -260,6 +265,7 @@ void Animator::Step(float dt) {
             if (to >= clip.length) {
                 to = clip.length;
                 finished_ = true;
+                conditionsChanged_ = true;  // exit-time transitions may leave now
             }
             time_ = to;
             Apply();
@@ -268,6 +274,7 @@ void Animator::Step(float dt) {
             return;
         }
     } else if (s && !s->clip) {
+        if (!finished_) conditionsChanged_ = true;
         finished_ = true;
     }
     Apply();
