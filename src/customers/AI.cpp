@@ -23,6 +23,7 @@
 #include "economy/SaleController.h"
 #include "ui/MusicController.h"
 #include "floor/EditSetProducts.h"
+#include "platform/FloatText.h"
 
 namespace {
 // Two points count as the same place when closer than this.
@@ -30,11 +31,7 @@ constexpr float kCoincide = 0.00001f;
 
 bool Coincide(Vector3 a, Vector3 b) { return Vector3::Distance(a, b) < kCoincide; }
 
-std::string FloatText(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
+std::string FloatText(float v) { return ShortestFloatText(v); }
 
 SpriteRef IconOf(Items* item) {
     return item ? item->Icon : nullptr;

@@ -1,7 +1,6 @@
 #include "economy/SaleComponent.h"
 
-#include <charconv>
-
+#include "platform/FloatText.h"
 #include "platform/UI.h"
 
 void SaleComponent::RemapReferences(const CloneMap& m) {
@@ -11,11 +10,7 @@ void SaleComponent::RemapReferences(const CloneMap& m) {
     m.Remap(moneyText);
 }
 
-std::string SaleComponent::ShortDecimal(float value) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
-}
+std::string SaleComponent::ShortDecimal(float value) { return ShortestFloatText(value); }
 
 void SaleComponent::SetSale(SpriteRef sprite, const std::string& name, int32_t keys, float money) {
     gameObject->SetActive(true);

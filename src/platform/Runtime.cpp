@@ -17,7 +17,7 @@
 Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     : backend_(backend),
       options_(std::move(options)),
-      diskWriter_(FileSystem::Real(), DiskWriter::Mode::Background),
+      diskWriter_(FileSystem::Real(), options_.writerMode),
       prefs_(FileIO::Join(options_.dataDir, "prefs.json"), diskWriter_),
       saves_(options_.dataDir, diskWriter_) {
     if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();

@@ -20,6 +20,9 @@ struct RuntimeOptions {
     uint32_t seed = 0;      // 0: seeded from the clock
     bool logToFile = true;
     int firstScene = 0;
+    // Background: saves go to disk on a worker thread. Immediate: at once (the browser, whose
+    // save folder is in memory and copied to IndexedDB by the page).
+    DiskWriter::Mode writerMode = DiskWriter::Mode::Background;
 };
 
 // Owns one run of the game: stores, services, the frame loop. Backends and services are handed

@@ -38,8 +38,17 @@ public:
     // The sender posts a body and reports whether the server took it; it runs on a worker
     // thread. Tests may replace it.
     using Sender = std::function<bool(const std::string& url, const std::string& body, long connectMs, long totalMs)>;
+#ifdef __EMSCRIPTEN__
+    Sender sender;
+#else
     Sender sender = &AnalyticsClient::CurlPost;
     static bool CurlPost(const std::string& url, const std::string& body, long connectMs, long totalMs);
+#endif
+    // When set, used instead of `sender`: it starts the post and calls `done` on the main thread
+    // when the server has answered (the browser has no threads to spare, so it posts this way).
+    using AsyncSender = std::function<void(const std::string& url, const std::string& body, long connectMs,
+                                           long totalMs, std::function<void(bool ok)> done)>;
+    AsyncSender asyncSender;
 
 private:
     void Load();

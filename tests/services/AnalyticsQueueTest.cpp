@@ -114,6 +114,55 @@ TEST(AnalyticsQueue, BatchesAreSentAndKeptUntilDelivered) {
     EXPECT_EQ(nlohmann::json::parse(post.bodies[2])["events"][0]["name"], "D");
 }
 
+// The browser's way: the post is started and answered later, with no thread.
+TEST(AnalyticsQueue, AsyncSenderKeepsABatchUntilTheServerTookIt) {
+    LoopTestEnv env;
+    std::string path = (env.dir / "analytics-queue.jsonl").string();
+    std::vector<std::string> bodies;
+    std::vector<std::function<void(bool)>> answers;
+    answers.reserve(8);  // an answer may start the next post while it runs
+    std::thread::id caller;
+    {
+        AnalyticsClient a(path, "https://stats.test/collect");
+        a.sender = [](const std::string&, const std::string&, long, long) -> bool {
+            ADD_FAILURE() << "the thread sender must not be used";
+            return false;
+        };
+        a.asyncSender = [&](const std::string& url, const std::string& body, long connectMs, long totalMs,
+                            std::function<void(bool)> done) {
+            EXPECT_EQ(url, "https://stats.test/collect");
+            EXPECT_EQ(connectMs, a.connectTimeoutMs);
+            EXPECT_EQ(totalMs, a.totalTimeoutMs);
+            caller = std::this_thread::get_id();
+            bodies.push_back(body);
+            answers.push_back(std::move(done));
+        };
+        a.batchSize = 2;
+        a.flushSeconds = 1e9;
+        a.CustomEvent("A");
+        a.CustomEvent("B");
+        ASSERT_EQ(bodies.size(), 1u);
+        EXPECT_EQ(caller, std::this_thread::get_id());
+        a.CustomEvent("C");  // while the first batch is out: no second post
+        EXPECT_EQ(bodies.size(), 1u);
+        answers[0](false);  // refused: everything stays
+        EXPECT_FALSE(a.sending());
+        EXPECT_EQ(a.queued(), 3u);
+        EXPECT_EQ(Lines(path).size(), 3u);
+        a.Flush();
+        ASSERT_EQ(bodies.size(), 2u);
+        answers[1](true);  // taken: A and B leave, C goes out next
+        EXPECT_EQ(a.queued(), 1u);
+        ASSERT_EQ(bodies.size(), 3u);
+        EXPECT_EQ(nlohmann::json::parse(bodies[2])["events"][0]["name"], "C");
+        ASSERT_EQ(Lines(path).size(), 1u);
+        EXPECT_EQ(Lines(path)[0]["name"], "C");
+    }
+    answers[2](true);  // an answer after the client is gone touches nothing
+    AnalyticsClient again(path, "");
+    EXPECT_EQ(again.queued(), 1u);
+}
+
 TEST(AnalyticsQueue, ReplyAfterTheServiceIsGoneIsIgnored) {
     LoopTestEnv env;
     ScriptedPost post;
