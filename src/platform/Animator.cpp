@@ -134,6 +134,7 @@ void Animator::Play(const std::string& state, float normalizedTime) {
     }
     float len = s->clip ? s->clip->length : 0.f;
     Wake();
+    FireCutEvents();
     Enter(state, normalizedTime * len);
     Apply();
 }
@@ -191,6 +192,9 @@ bool Animator::TryTransition(size_t i) {
     if (anyState && (x.to >= 0 ? x.to == currentIndex_ : t.to == current_) && !t.canTransitionToSelf) return false;
     if (t.hasExitTime && !finished_) return false;
     if (!ConditionsMet(t, x)) return false;
+    // Before the triggers are consumed: a handler that asks for this same transition again
+    // (closing the window it belongs to) is then already satisfied.
+    FireCutEvents();
     ConsumeTriggers(t);
     Enter(t.to, 0);
     Current();
@@ -219,6 +223,22 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
             continue;
         }
         it->second(gameObject);
+    }
+}
+
+void Animator::FireCutEvents() {
+    if (!entered_ || finished_) return;
+    const AnimatorState* s = Current();
+    if (!s || !s->clip) return;
+    const float at = time_;
+    // Copied first: a handler may change the state or the clip list.
+    std::vector<std::string> due;
+    for (auto& e : s->clip->events)
+        if (e.runIfCut && (e.time > at || (at == 0 && e.time == 0))) due.push_back(e.function);
+    finished_ = true;  // the clip is over; nothing fires twice if a handler plays another state
+    for (auto& name : due) {
+        auto it = handlers_.find(name);
+        if (it != handlers_.end()) it->second(gameObject);
     }
 }
 
@@ -331,6 +351,9 @@ void Animator::Apply() {
             case AnimProperty::PositionY: tr.localPosition.y = v; break;
             case AnimProperty::RotationZ: tr.localEulerAngles.z = v; break;
             case AnimProperty::Alpha: SetAlpha(g, v); break;
+            case AnimProperty::Interactable:
+                if (auto* cg = g->GetComponent<CanvasGroup>()) cg->interactable = v > 0.5f;
+                break;
             case AnimProperty::Active: g->SetActive(v > 0.5f); break;
             case AnimProperty::Sprite: {
                 SpriteRef pick = nullptr;

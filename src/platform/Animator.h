@@ -12,7 +12,9 @@
 #include "platform/Sprite.h"
 
 // What an animation track drives on its target object.
-enum class AnimProperty { ScaleX, ScaleY, Scale, PositionX, PositionY, RotationZ, Alpha, Active, Sprite };
+// Interactable drives the CanvasGroup of the target: a window stops taking presses the moment it
+// starts to close.
+enum class AnimProperty { ScaleX, ScaleY, Scale, PositionX, PositionY, RotationZ, Alpha, Active, Sprite, Interactable };
 
 struct AnimTrack {
     std::string path;  // target relative to the animator's object; "" = the object itself
@@ -24,6 +26,9 @@ struct AnimTrack {
 struct AnimEvent {
     float time = 0;
     std::string function;  // handler name bound on the animator
+    // An event that finishes an operation (a reward handed over at the end of its clip) runs even
+    // when the state is left before its time: a window closed mid-clip must not drop it.
+    bool runIfCut = false;
 };
 
 struct AnimationClip {
@@ -151,6 +156,8 @@ private:
     void Apply();
     GameObject* Target(const std::string& path);
     void FireEvents(const AnimationClip& clip, float from, float to);
+    // Runs the not yet reached `runIfCut` events of the current clip; called as the state is left.
+    void FireCutEvents();
 
     std::map<std::string, EventHandler> handlers_;
     // A short list rather than a set: setting a trigger again and again allocates nothing.
