@@ -13,6 +13,7 @@
   function say(text, problem) {
     status.textContent = text;
     status.classList.toggle('problem', !!problem);
+    document.getElementById('bar').hidden = !!problem;  // nothing is loading then
   }
   function note(text) {
     document.getElementById('note-text').textContent = text;
