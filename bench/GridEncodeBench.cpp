@@ -10,6 +10,9 @@
 #include "content/ShopData.h"
 #include "content/Table.h"
 #include "persistence/SaveController.h"
+#include "platform/DiskWriter.h"
+#include "platform/FileIO.h"
+#include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/SaveStore.h"
@@ -69,3 +72,28 @@ void GridEncode(benchmark::State& state, bool direct) {
 
 BENCHMARK_CAPTURE(GridEncode, direct, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(GridEncode, json_tree, false)->Unit(benchmark::kMicrosecond);
+
+namespace {
+// The main thread's share of saving the floor after a batch of stock changes: encoding the
+// records and handing the bytes to the ordered writer, which writes them on its own thread.
+void GridSaveMainThread(benchmark::State& state) {
+    int cells = 0;
+    std::vector<SaveController::Grid> records = LargestFloor(cells);
+    if (records.empty()) {
+        state.SkipWithError("content did not load");
+        return;
+    }
+    const std::string dir = "/tmp/shopfront-bench-gridsave";
+    FileIO::MakeDirs(dir);
+    DiskWriter writer(FileSystem::Real(), DiskWriter::Mode::Background);
+    SaveStore store(dir, writer);
+    for (auto _ : state) {
+        for (auto& r : records) r.ammount = (r.ammount + 1) % 12;  // the stock moved on
+        store.WriteEncoded("Grid", EncodeGridRecords(records));
+    }
+    writer.Flush();
+    state.counters["cells"] = cells;
+}
+}  // namespace
+
+BENCHMARK(GridSaveMainThread)->Unit(benchmark::kMicrosecond);

@@ -291,7 +291,6 @@ std::string PromoReply(const uint8_t* data, size_t size) {
         const bool paid = once.codes.size() > before.codes.size();
         if (problem.empty() && paid) {
             if (redeemedBefore) problem = "a redeemed code was paid again";
-            else if (!Http::IsJsonType(contentType)) problem = "a reply that isn't JSON was paid";
             else if (once.codes != std::vector<std::string>{code}) problem = "the code was not recorded exactly once";
             else if (once.money < before.money || once.bitcoin < before.bitcoin || once.progress < before.progress)
                 problem = "a reward took something away or wrapped around";

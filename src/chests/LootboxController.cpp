@@ -220,6 +220,7 @@ void LootboxController::GenerateProgressBoxGoal() {
         actualGoal = goal;
     }
     Debug::Log(Format("Actual keys: {0} actual goal: {1}", {std::to_string(progress), std::to_string(actualGoal)}));
+    MatchOpenableToGoal();
     GetAdKeys();
     if (PopularityController::instance) PopularityController::instance->SetPularityPoints();
 }
@@ -230,7 +231,16 @@ std::string LootboxController::SliderLabel() const {
     return Format("{0}/{1}<sprite name=\"btc\" color=#575757>", {std::to_string(progress), std::to_string(actualGoal)});
 }
 
+void LootboxController::MatchOpenableToGoal() {
+    // The look may have been set against an older goal: the saved unlocks reset the box while the
+    // goal was still the scene's, and only the key step raises it.
+    if (setReward != SetReward::wait || progress >= actualGoal) return;
+    SetPassive(true);
+    setReward = SetReward::setReward;
+}
+
 void LootboxController::UpdateGoalSliders() {
+    MatchOpenableToGoal();
     progressSlider = 0;
     innerSlider.newValue = actualGoal != 0 ? static_cast<float>(progress) / static_cast<float>(actualGoal) : 1.f;
     innerSlider.oldValue = innerSlider.img ? innerSlider.img->fillAmount : 0.f;
@@ -238,7 +248,9 @@ void LootboxController::UpdateGoalSliders() {
 }
 
 void LootboxController::UpdateSlidersUI() {
-    if (innerSlider.oldValue > 0.995f && setReward == SetReward::setReward) {
+    // A full-looking bar is not enough: against a goal above 200, one key short already fills
+    // it past 0.995.
+    if (innerSlider.oldValue > 0.995f && setReward == SetReward::setReward && progress >= actualGoal) {
         SetPassive(false);
         setReward = SetReward::wait;
         return;

@@ -91,4 +91,6 @@ public:
 private:
     void ShowCards(const std::vector<Loot>& loot, bool payOut);
     std::string SliderLabel() const;
+    // Takes the openable look back when the keys no longer cover the goal.
+    void MatchOpenableToGoal();
 };

@@ -515,16 +515,15 @@ void AI::SetRandomSkin() {
     if (!spawner) return;
     AiHead head = spawner->getHead(true);
     AiBody body = spawner->getBody(true);
-    for (size_t i = 0; i < frontHead.size(); ++i) {
-        if (frontHead[i]) frontHead[i]->sprite = head.headFront;
-        if (i < backHead.size() && backHead[i]) backHead[i]->sprite = head.headBack;
-    }
-    for (size_t i = 0; i < bodyFront.size(); ++i) {
-        if (bodyFront[i]) bodyFront[i]->sprite = body.bodyFront;
-        if (i < bodyBack.size() && bodyBack[i]) bodyBack[i]->sprite = body.bodyBack;
-    }
-    for (size_t i = 0; i < legs.size(); ++i) {
-        if (legs[i]) legs[i]->sprite = body.leg;
-        if (i < arms.size() && arms[i]) arms[i]->sprite = body.arm;
-    }
+    // Each list is dressed on its own: the figure has two arm renderers to one leg renderer.
+    auto dress = [](std::vector<SpriteRenderer*>& parts, SpriteRef sprite) {
+        for (SpriteRenderer* r : parts)
+            if (r) r->sprite = sprite;
+    };
+    dress(frontHead, head.headFront);
+    dress(backHead, head.headBack);
+    dress(bodyFront, body.bodyFront);
+    dress(bodyBack, body.bodyBack);
+    dress(legs, body.leg);
+    dress(arms, body.arm);
 }

@@ -172,7 +172,11 @@ bool BitcoinController::OpenChannel() {
 }
 
 void BitcoinController::ShowFB() {
+    // One reward per press: the button stays up until the refresh, a second press waits for it.
+    if (channelPaying_) return;
     if (!OpenChannel()) return;
+    channelPaying_ = true;
+    if (fbButton) fbButton->SetActive(false);
     AddBitcoin(4);
     PlayerPrefs::SetInt("yt", 1);
     StartRoutine(this, RefreshLater());
@@ -181,6 +185,7 @@ void BitcoinController::ShowFB() {
 
 Routine BitcoinController::RefreshLater() {
     co_await WaitForSeconds(1.5f);
+    channelPaying_ = false;
     SetActualBitcoinsUI();
 }
 

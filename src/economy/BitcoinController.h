@@ -50,5 +50,6 @@ private:
     Routine RefreshLater();
     bool OpenChannel();
     int fetchGeneration_ = 0;
+    bool channelPaying_ = false;  // the channel reward is paid; its button waits for the refresh
     static inline int generations_ = 0;
 };

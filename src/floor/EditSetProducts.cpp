@@ -246,6 +246,8 @@ void EditSetProducts::SubstractProduct() {
     tableComp->actualProducts -= 1;
     tableComp->SetSprite();
     SetActiveItem();
+    // The refund is paid; the unit must not come back on the next launch.
+    Links::Call(Links::stockChanged);
 }
 
 void EditSetProducts::SellAllProducts() {

@@ -32,6 +32,8 @@ struct Links {
 
     // Saved game.
     static inline std::function<void()> saveGrid;
+    // A table's stock changed without saving the floor; the saved game saves it a little later.
+    static inline std::function<void()> stockChanged;
     static inline std::function<void()> loadGame;
     // Writes "Money" and "Bitcoin". Unwired, the wallet writes the two keys itself.
     static inline std::function<void(int money, int bitcoin)> saveMoney;
@@ -80,6 +82,7 @@ struct Links {
         sellAllProducts = nullptr;
         moveShopPoints = nullptr;
         saveGrid = nullptr;
+        stockChanged = nullptr;
         loadGame = nullptr;
         saveMoney = nullptr;
         isTutorial = nullptr;

@@ -155,6 +155,7 @@ bool TableComponnent::SellItem() {
     }
     actualProducts -= 1;
     SetSpriteNew();
+    Links::Call(Links::stockChanged);
     if (Links::productSold) Links::productSold(table, item);
     else Links::Call(Links::soldProduct);
 
@@ -184,6 +185,7 @@ void TableComponnent::AddOneProduct() {
     wallet->SubstractMoneyWithoutUpdate(item->price);
     actualProducts += 1;
     SetSpriteNew();
+    Links::Call(Links::stockChanged);
     TurnOnAnimator();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SaveStore.h"
+#include "platform/Time.h"
 #include "platform/UI.h"
 #include "progression/CreateTablesUI.h"
 #include "ui/UIController.h"
@@ -144,10 +145,35 @@ void SaveController::Awake() {
     Links::loadGame = [] {
         if (instance) instance->Load();
     };
+    Links::stockChanged = [] {
+        if (instance) instance->StockChanged();
+    };
     Links::saveMoney = [](int money, int bitcoin) {
         PlayerPrefs::SetInt("Money", money);
         PlayerPrefs::SetInt("Bitcoin", bitcoin);
     };
+}
+
+void SaveController::StockChanged() {
+    const float now = Time::unscaledTime();
+    if (!stockPending_) stockFirstAt_ = now;
+    stockLastAt_ = now;
+    stockPending_ = true;
+}
+
+void SaveController::Update() {
+    if (!stockPending_) return;
+    const float now = Time::unscaledTime();
+    if (now - stockLastAt_ >= stockQuietSeconds || now - stockFirstAt_ >= stockLatestSeconds) SaveGrid();
+}
+
+void SaveController::OnApplicationPause(bool paused) {
+    // A phone may end the app in the background without a word: the stock goes to disk now.
+    if (paused && stockPending_) SaveGrid();
+}
+
+void SaveController::OnDestroy() {
+    if (stockPending_) SaveGrid();
 }
 
 void SaveController::ApplySettings(const nlohmann::json& settings) {
@@ -234,7 +260,8 @@ std::vector<SaveController::Grid> SaveController::BuildGridRecords() const {
 }
 
 void SaveController::SaveGrid() {
-    if (!canSave) return;
+    if (!canSave || Stale("Grid")) return;
+    stockPending_ = false;  // every floor save holds the stock as it is now
     std::vector<Grid> records = BuildGridRecords();
     if (debug) Debug::Log("Saving Grid");
     SaveSystem::store().WriteEncoded("Grid", EncodeGridRecords(records));
@@ -243,7 +270,7 @@ void SaveController::SaveGrid() {
 void SaveController::SaveUnlockedThings() {
     Debug::Log("Ukladam itemy?");
     CreateTablesUI* cat = CreateTablesUI::instance;
-    if (!cat) return;
+    if (!cat || Stale("tables")) return;
     std::vector<int32_t> tableIds, itemIds;
     for (const TableLock& t : cat->tables)
         if (t.table && !t.locked) tableIds.push_back(t.table->ID);
@@ -255,13 +282,13 @@ void SaveController::SaveUnlockedThings() {
 
 void SaveController::SaveUnlockedDecors() {
     Debug::Log("Ukladam decors?");
-    if (!SaveLinks::unlockedDecorIds) return;
+    if (!SaveLinks::unlockedDecorIds || Stale("decors")) return;
     SaveSystem::store().Write("decors", SaveJson(SaveLinks::unlockedDecorIds()));
 }
 
 void SaveController::SavePopularity() {
     std::vector<std::string> names;
-    if (!canSave || !SaveLinks::GetUnlockedPopularity(names)) return;
+    if (!canSave || Stale("Popularity") || !SaveLinks::GetUnlockedPopularity(names)) return;
     SaveSystem::store().Write("Popularity", SaveJson(names));
 }
 
@@ -278,7 +305,7 @@ void SaveController::SaveProgress() {
 }
 
 void SaveController::SaveAchievements() {
-    if (!canSave || !SaveLinks::currentAchievementId || !SaveLinks::slotAchieved) return;
+    if (!canSave || Stale("Achievements") || !SaveLinks::currentAchievementId || !SaveLinks::slotAchieved) return;
     AchievementsSave rec;
     rec.id = SaveLinks::currentAchievementId();
     rec.ach1 = SaveLinks::slotAchieved(1);
@@ -289,6 +316,7 @@ void SaveController::SaveAchievements() {
 }
 
 void SaveController::SaveCode(const std::vector<std::string>& codes) {
+    if (Stale("Codes")) return;
     SaveSystem::store().Write("Codes", SaveJson(codes));
 }
 
@@ -296,7 +324,14 @@ std::vector<std::string> SaveController::GetCodes() {
     return ReadEntry<std::vector<std::string>>("Codes", {});
 }
 
+bool SaveController::Stale(const char* id) {
+    if (!PlayerPrefs::sealed()) return false;
+    Debug::Log(std::string("Not saved (") + id + "): the saved game was replaced and the scene is about to reload");
+    return true;
+}
+
 void SaveController::BeginPromoPayout(const std::string& code, int32_t money, int32_t bitcoins, int32_t keys) {
+    if (Stale("PromoPayout")) return;
     SaveJson j = SaveJson::object();
     j["code"] = code;
     j["Money"] = money;
@@ -308,7 +343,9 @@ void SaveController::BeginPromoPayout(const std::string& code, int32_t money, in
     SaveSystem::store().Write("PromoPayout", j);
 }
 
-void SaveController::EndPromoPayout() { SaveSystem::store().Write("PromoPayout", SaveJson()); }
+void SaveController::EndPromoPayout() {
+    if (!Stale("PromoPayout")) SaveSystem::store().Write("PromoPayout", SaveJson());
+}
 
 bool SaveController::FinishPromoPayout() {
     SaveStore& store = SaveSystem::store();
@@ -461,7 +498,10 @@ void SaveController::ResetProgress(bool playEndAnim) {
     store.Write("Popularity", SaveJson::array());
     PlayerPrefs::SetInt("soldProducts", 0);
     PlayerPrefs::SetInt("actualShop", 0);
-    if (playEndAnim && UIController::instance) UIController::instance->PlayEndAnim();
+    if (!playEndAnim || !UIController::instance) return;
+    // The running scene belongs to the game just wiped; it writes nothing more before the reload.
+    PlayerPrefs::Seal();
+    UIController::instance->PlayEndAnim();
 }
 
 void SaveController::CheckInput(InputField* field) {
@@ -493,5 +533,9 @@ void SaveController::SetProgress() {
     if (ShopsController::instance && !ShopsController::instance->shops.empty())
         lastShop = static_cast<int32_t>(ShopsController::instance->shops.size()) - 1;
     PlayerPrefs::SetInt("actualShop", lastShop);
-    if (UIController::instance) UIController::instance->PlayEndAnim();
+    // Coins still flying, sales and rewards of the old game would write over the code's state
+    // during the closing curtain; from here until the reload nothing is saved.
+    if (!UIController::instance) return;
+    PlayerPrefs::Seal();
+    UIController::instance->PlayEndAnim();
 }

@@ -57,6 +57,17 @@ public:
     SaveController() = default;
     SaveController(const SaveController& o) = default;
     void Awake() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
+
+    // A table's stock changed without a floor save (a sale, an automatic refill): the floor is
+    // saved once the run of changes pauses for `stockQuietSeconds`, at the latest
+    // `stockLatestSeconds` after the first one, and when the game goes to the background or ends.
+    void StockChanged();
+    bool stockPending() const { return stockPending_; }
+    float stockQuietSeconds = 2.f;
+    float stockLatestSeconds = 5.f;
 
     void Load();
     void Save();
@@ -105,6 +116,11 @@ public:
     std::vector<Grid> BuildGridRecords() const;
 
 private:
+    // True (logged) while the saved game has been replaced and the scene waits for its reload.
+    static bool Stale(const char* id);
+    // Stock changes (sales, refills, units taken back) not yet in the saved floor.
+    bool stockPending_ = false;
+    float stockFirstAt_ = 0, stockLastAt_ = 0;
     int32_t savingVersion = 1;
     // Set when the last CheckVersion ran the version step.
     bool versionStepRan_ = false;

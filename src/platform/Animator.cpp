@@ -92,6 +92,7 @@ const AnimatorState* Animator::ResolveCurrent() {
 }
 
 void Animator::RebuildTransitionIndex() {
+    conditionsChanged_ = true;
     transitionsData_ = transitions.data();
     transitionsCount_ = transitions.size();
     transitionIndex_.assign(transitions.size(), {});
@@ -133,6 +134,7 @@ void Animator::Play(const std::string& state, float normalizedTime) {
     }
     float len = s->clip ? s->clip->length : 0.f;
     Wake();
+    FireCutEvents();
     Enter(state, normalizedTime * len);
     Apply();
 }
@@ -144,6 +146,7 @@ float Animator::normalizedTime() const {
 }
 
 void Animator::Enter(const std::string& state, float time) {
+    conditionsChanged_ = true;
     if (current_ != state) {
         current_ = state;
         currentIndex_ = -2;
@@ -189,6 +192,9 @@ bool Animator::TryTransition(size_t i) {
     if (anyState && (x.to >= 0 ? x.to == currentIndex_ : t.to == current_) && !t.canTransitionToSelf) return false;
     if (t.hasExitTime && !finished_) return false;
     if (!ConditionsMet(t, x)) return false;
+    // Before the triggers are consumed: a handler that asks for this same transition again
+    // (closing the window it belongs to) is then already satisfied.
+    FireCutEvents();
     ConsumeTriggers(t);
     Enter(t.to, 0);
     Current();
@@ -220,6 +226,22 @@ void Animator::FireEvents(const AnimationClip& clip, float from, float to) {
     }
 }
 
+void Animator::FireCutEvents() {
+    if (!entered_ || finished_) return;
+    const AnimatorState* s = Current();
+    if (!s || !s->clip) return;
+    const float at = time_;
+    // Copied first: a handler may change the state or the clip list.
+    std::vector<std::string> due;
+    for (auto& e : s->clip->events)
+        if (e.runIfCut && (e.time > at || (at == 0 && e.time == 0))) due.push_back(e.function);
+    finished_ = true;  // the clip is over; nothing fires twice if a handler plays another state
+    for (auto& name : due) {
+        auto it = handlers_.find(name);
+        if (it != handlers_.end()) it->second(gameObject);
+    }
+}
+
 void Animator::Step(float dt) {
     if (asleep_ && states.data() == statesData_ && states.size() == statesCount_ &&
         transitions.data() == transitionsData_ && transitions.size() == transitionsCount_)
@@ -231,7 +253,9 @@ void Animator::Step(float dt) {
     // Transitions: the first whose conditions hold wins; "any state" ones are checked first.
     IndexTransitions();
     bool moved = false;
-    if (!namesUnknown_ && currentIndex_ >= 0 && static_cast<size_t>(currentIndex_) < leaving_.size()) {
+    if (!conditionsChanged_) {
+        // Nothing they read has changed since none held.
+    } else if (!namesUnknown_ && currentIndex_ >= 0 && static_cast<size_t>(currentIndex_) < leaving_.size()) {
         for (int i : leaving_[static_cast<size_t>(currentIndex_)])
             if (TryTransition(static_cast<size_t>(i))) { moved = true; break; }
     } else {
@@ -241,6 +265,7 @@ void Animator::Step(float dt) {
                 if (TryTransition(i)) { moved = true; break; }
             }
     }
+    if (!moved) conditionsChanged_ = false;
 
     const AnimatorState* s = Current();
     if (s && s->clip && !finished_) {
@@ -260,6 +285,7 @@ void Animator::Step(float dt) {
             if (to >= clip.length) {
                 to = clip.length;
                 finished_ = true;
+                conditionsChanged_ = true;  // exit-time transitions may leave now
             }
             time_ = to;
             Apply();
@@ -268,6 +294,7 @@ void Animator::Step(float dt) {
             return;
         }
     } else if (s && !s->clip) {
+        if (!finished_) conditionsChanged_ = true;
         finished_ = true;
     }
     Apply();
@@ -324,6 +351,9 @@ void Animator::Apply() {
             case AnimProperty::PositionY: tr.localPosition.y = v; break;
             case AnimProperty::RotationZ: tr.localEulerAngles.z = v; break;
             case AnimProperty::Alpha: SetAlpha(g, v); break;
+            case AnimProperty::Interactable:
+                if (auto* cg = g->GetComponent<CanvasGroup>()) cg->interactable = v > 0.5f;
+                break;
             case AnimProperty::Active: g->SetActive(v > 0.5f); break;
             case AnimProperty::Sprite: {
                 SpriteRef pick = nullptr;

@@ -12,7 +12,9 @@
 #include "platform/Sprite.h"
 
 // What an animation track drives on its target object.
-enum class AnimProperty { ScaleX, ScaleY, Scale, PositionX, PositionY, RotationZ, Alpha, Active, Sprite };
+// Interactable drives the CanvasGroup of the target: a window stops taking presses the moment it
+// starts to close.
+enum class AnimProperty { ScaleX, ScaleY, Scale, PositionX, PositionY, RotationZ, Alpha, Active, Sprite, Interactable };
 
 struct AnimTrack {
     std::string path;  // target relative to the animator's object; "" = the object itself
@@ -24,6 +26,9 @@ struct AnimTrack {
 struct AnimEvent {
     float time = 0;
     std::string function;  // handler name bound on the animator
+    // An event that finishes an operation (a reward handed over at the end of its clip) runs even
+    // when the state is left before its time: a window closed mid-clip must not drop it.
+    bool runIfCut = false;
 };
 
 struct AnimationClip {
@@ -87,6 +92,7 @@ public:
     // finished state.
     void SetTrigger(const std::string& name) {
         if (!IsTriggerSet(name)) triggers_.push_back(name);
+        conditionsChanged_ = true;
         Wake();
     }
     void ResetTrigger(const std::string& name) { std::erase(triggers_, name); }
@@ -102,11 +108,11 @@ public:
     int FloatId(const std::string& name);
     void SetBool(int id, bool v) {
         auto& slot = bools_[static_cast<size_t>(id)];
-        if (slot.value != v) slot.value = v, Wake();
+        if (slot.value != v) slot.value = v, conditionsChanged_ = true, Wake();
     }
     void SetFloat(int id, float v) {
         auto& slot = floats_[static_cast<size_t>(id)];
-        if (!(slot.value == v)) slot.value = v, Wake();
+        if (!(slot.value == v)) slot.value = v, conditionsChanged_ = true, Wake();
     }
     // True while in a finished state with nothing that could move it on (stepping does nothing).
     bool asleep() const { return asleep_; }
@@ -150,6 +156,8 @@ private:
     void Apply();
     GameObject* Target(const std::string& path);
     void FireEvents(const AnimationClip& clip, float from, float to);
+    // Runs the not yet reached `runIfCut` events of the current clip; called as the state is left.
+    void FireCutEvents();
 
     std::map<std::string, EventHandler> handlers_;
     // A short list rather than a set: setting a trigger again and again allocates nothing.
@@ -167,6 +175,9 @@ private:
     bool finished_ = false;
     bool entered_ = false;
     bool asleep_ = false;
+    // Whether anything a transition reads (state, parameters, triggers, the clip's end) changed
+    // since the transitions were last tried and none held: until then they would not hold now.
+    bool conditionsChanged_ = true;
     std::map<std::string, GameObject*> targets_;
     // Resolved once per state entry: the state, and the object of each of its clip's tracks.
     int currentIndex_ = -1;

@@ -163,3 +163,10 @@ PrefsStore& PlayerPrefs::store() {
     static PrefsStore memoryOnly;  // until the runtime gives a file-backed store
     return store_ ? *store_ : memoryOnly;
 }
+
+bool PlayerPrefs::Refused(const std::string& key) {
+    if (!sealed_) return false;
+    Debug::Log("Not saved (" + (key.empty() ? std::string("clear all") : key) +
+               "): the saved game was replaced and the scene is about to reload");
+    return true;
+}

@@ -50,14 +50,30 @@ class PlayerPrefs {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0) { return store().GetInt(key, defaultValue); }
     static float GetFloat(const std::string& key, float defaultValue = 0.f) { return store().GetFloat(key, defaultValue); }
-    static void SetInt(const std::string& key, int value) { store().SetInt(key, value); }
-    static void SetFloat(const std::string& key, float value) { store().SetFloat(key, value); }
+    static void SetInt(const std::string& key, int value) {
+        if (!Refused(key)) store().SetInt(key, value);
+    }
+    static void SetFloat(const std::string& key, float value) {
+        if (!Refused(key)) store().SetFloat(key, value);
+    }
     static bool HasKey(const std::string& key) { return store().HasKey(key); }
-    static void DeleteKey(const std::string& key) { store().DeleteKey(key); }
-    static void DeleteAll() { store().DeleteAll(); }
+    static void DeleteKey(const std::string& key) {
+        if (!Refused(key)) store().DeleteKey(key);
+    }
+    static void DeleteAll() {
+        if (!Refused("")) store().DeleteAll();
+    }
     static PrefsStore& store();
     static void SetStore(PrefsStore* s) { store_ = s; }
 
+    // Once the saved game has been replaced wholesale (the support code, a new game) the running
+    // scene is stale: nothing it still does may write until the next scene load lifts this.
+    static void Seal() { sealed_ = true; }
+    static void Unseal() { sealed_ = false; }
+    static bool sealed() { return sealed_; }
+
 private:
+    static bool Refused(const std::string& key);
     static inline PrefsStore* store_ = nullptr;
+    static inline bool sealed_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
+#include "platform/PlayerPrefs.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 
@@ -21,6 +22,8 @@ Scene::~Scene() {
     // Destroying the objects destroys the controllers, whose destructors clear `instance`.
     roots_.clear();
     if (current_ == this) current_ = nullptr;
+    // A scene sealed as stale has gone with everything in it; the next one saves again.
+    PlayerPrefs::Unseal();
 }
 
 void Scene::ApplicationPause(bool paused) {

@@ -238,7 +238,10 @@ void AchievementsController::OnUnlockClick() {
 }
 
 void AchievementsController::UnlockAchievements() {
-    if (!achieved) return;
+    // One collection pays once, however often the button is pressed before the hand-over.
+    if (!achieved || collecting_) return;
+    collecting_ = true;
+    SaveProgress();
     if (MoneyController::instance) MoneyController::instance->AddMoney(75);
     Debug::Log("Prehraj rewardAnim");
     if (UIController::instance) {
@@ -261,8 +264,25 @@ Routine AchievementsController::WaitNextAchievement() {
     NextAchievement();
 }
 
+Achievement* AchievementsController::NextInChain() const {
+    auto it = std::find(achievements.begin(), achievements.end(), actualAchievement);
+    if (it != achievements.end() && it + 1 != achievements.end()) return *(it + 1);
+    return noAchievement;
+}
+
+int32_t AchievementsController::SavedAchievementId() const {
+    const Achievement* a = collecting_ && actualAchievement != noAchievement ? NextInChain() : actualAchievement;
+    return a ? a->ID : 1;
+}
+
+int32_t AchievementsController::SavedSlotCount(int slot) const {
+    if (slot < 1 || slot > static_cast<int>(achUI.size()) || collecting_) return 0;
+    return achUI[static_cast<size_t>(slot - 1)].achieved;
+}
+
 void AchievementsController::NextAchievement() {
     achieved = false;
+    collecting_ = false;
     if (!actualAchievement) {
         Debug::Log("AchievementController: ?");
         return;

@@ -72,6 +72,13 @@ public:
     // A product sold from a table of this kind: counts for the next shop and for the requirements.
     void WasBought(const Table* table, const Items* item);
 
+    // What the saved record holds: once a collection has been paid, the chain counts as moved on
+    // (next achievement, no progress), so a relaunch or a reload before the hand-over neither
+    // pays it again nor loses its rewards.
+    int32_t SavedAchievementId() const;
+    int32_t SavedSlotCount(int slot) const;
+    bool collecting() const { return collecting_; }
+
     // The saved game's restore sequence.
     void Restore(int32_t id, int32_t ach1, int32_t ach2, int32_t ach3);
 
@@ -85,4 +92,7 @@ private:
     void ShowIcon(Image* icon, GameObject* parent, GameObject* lock, const ContentRef& reward);
     CreateTablesUI* Catalogue() const;
     bool waitingNext_ = false;
+    // Paid and waiting for the reward animation and the hand-over to the next achievement.
+    bool collecting_ = false;
+    Achievement* NextInChain() const;
 };

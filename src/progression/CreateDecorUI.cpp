@@ -30,6 +30,9 @@ void CreateDecorUI::Start() {
     FindSameID();
     SetIDs();
     CreateDecorationsUI();
+    // The golden chest's prices follow the catalogue from the first frame; a new game never
+    // loads the saved unlocks that would refresh them.
+    if (LootboxController::instance) LootboxController::instance->SetGoldenBoxPrice();
 }
 
 Decoration* CreateDecorUI::GetDecorByID(int32_t id) const {

@@ -132,6 +132,9 @@ void UnlockShopController::UnlockNexShop() {
 }
 
 void UnlockShopController::ChangeScene() {
+    // Paid once: a second press before the reload would read the shop just written and pay for
+    // the one after it.
+    if (movingOn_) return;
     SetActualShop();
     if (!nextShop) {
         Debug::Log("nie je dalsi store");
@@ -142,6 +145,7 @@ void UnlockShopController::ChangeScene() {
         return;
     }
     if (!MoneyController::instance->SubstractMoney(nextShop->price)) return;
+    movingOn_ = true;
     int32_t next = ActualShop() + 1;
     PlayerPrefs::SetInt("actualShop", next);
     Analytics::CustomEvent("Unlocked Shop" + std::to_string(next));

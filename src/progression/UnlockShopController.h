@@ -51,4 +51,7 @@ private:
     int32_t ShopCount() const;
     int32_t ActualShop() const;
     float Share() const;
+
+private:
+    bool movingOn_ = false;  // the next shop is paid; the scene reloads
 };

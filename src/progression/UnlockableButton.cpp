@@ -25,9 +25,11 @@ void UnlockableButton::SetBought(bool boughtBool) {
     if (bought) bought->SetActive(boughtBool);
 }
 
+// A bought entry is never charged again: a second press can land while the window closes.
 void UnlockableButton::BuyTable() {
     if (!unlockable) return;
     if (MusicController::instance) MusicController::instance->PlayButton();
+    if (unlockable->unlocked) return;
     MoneyController* wallet = MoneyController::instance;
     if (!wallet) return;
     if (!wallet->SubstractMoney(unlockable->price)) {
@@ -41,6 +43,7 @@ void UnlockableButton::BuyTable() {
 void UnlockableButton::BuyBtcTable() {
     if (!unlockable) return;
     if (MusicController::instance) MusicController::instance->PlayButton();
+    if (unlockable->unlocked) return;
     MoneyController* wallet = MoneyController::instance;
     if (!wallet) return;
     if (wallet->SubstractBitcoin(MoneyController::ConvertToBitcoin(unlockable->price)) && UnlockController::instance)
@@ -48,7 +51,7 @@ void UnlockableButton::BuyBtcTable() {
 }
 
 void UnlockableButton::WatchAd() {
-    if (!AdsController::instance) return;
+    if (!AdsController::instance || !unlockable || unlockable->unlocked) return;
     AdsController::instance->myRewardedDelegate = [this] { AfterAd(); };
     AdsController::instance->ShowRewardedAd(adType::btc);
 }

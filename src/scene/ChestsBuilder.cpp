@@ -17,6 +17,7 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/UI.h"
 #include "progression/ResearchButton.h"
+#include "ui/Rotator.h"
 #include "progression/UnlockController.h"
 #include "progression/UnlockableButton.h"
 #include "scene/GameContent.h"
@@ -198,6 +199,9 @@ void BuildRewardCards(GameObject* card, LootboxController* lc, const SceneSettin
     // Two sparkles beside the chest, tinted by the chest kind.
     lc->slider1 = Build::AddImage(Build::Rect(card, "Accent1", {0.5f, 1}, {-280, -300}, {130, 130}), "ui_sparkle");
     lc->slider2 = Build::AddImage(Build::Rect(card, "Accent2", {0.5f, 1}, {270, -400}, {90, 90}), "ui_sparkle");
+    // They turn slowly, the two against each other.
+    lc->slider1->gameObject->AddComponent<Rotator>()->speed = 40;
+    lc->slider2->gameObject->AddComponent<Rotator>()->speed = -55;
     GameObject* slots = Build::Rect(card, "Cards", {0.5f, 0}, {0, 330}, {900, 420}, {0.5f, 0});
     auto* centre = slots->AddComponent<CentreShownCards>();
     AddButton(card, "Done", {0.5f, 0}, {0, 150}, {480, 130}, "ui_button", "Great!",

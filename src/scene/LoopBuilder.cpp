@@ -190,6 +190,9 @@ SaleComponent* AddSaleEntry(GameObject* parent, int i) {
 
 void BuildSales(Scene& scene, GameObject* controllers) {
     auto* sale = controllers->CreateChild("SaleController")->AddComponent<SaleController>();
+    const SceneSettings& settings = GameContent().settings();
+    sale->saleTime = settings.saleTime;
+    sale->premiumSaleTime = settings.premiumSaleTime;
     GameObject* card = Card(scene, "SalePopularity", "Sale");
     GameObject* running = Build::Stretch(card, "Running");
     for (int i = 0; i < 3; ++i) sale->saleComps.push_back(AddSaleEntry(running, i));
@@ -289,7 +292,8 @@ void BindRewardEnd(GameObject* window) {
             if (s.name == "Rewarded") rewarded = &s;
     }
     auto clip = rewarded->clip ? std::make_shared<AnimationClip>(*rewarded->clip) : std::make_shared<AnimationClip>();
-    clip->events.push_back({clip->length, "AchRewardEnd"});
+    // Closing the window mid-clip still hands over: the collection is paid already.
+    clip->events.push_back({clip->length, "AchRewardEnd", true});
     rewarded->clip = clip;
     a->BindEvent("AchRewardEnd", [](GameObject*) {
         if (AchievementsController::instance) AchievementsController::instance->AchRewardEnd();
@@ -435,12 +439,11 @@ void LinkLoop() {
     };
     SaveLinks::currentAchievementId = []() -> int32_t {
         auto* a = AchievementsController::instance;
-        return a && a->actualAchievement ? a->actualAchievement->ID : 1;
+        return a ? a->SavedAchievementId() : 1;
     };
     SaveLinks::slotAchieved = [](int slot) -> int32_t {
         auto* a = AchievementsController::instance;
-        if (!a || slot < 1 || slot > 3) return 0;
-        return a->achUI[static_cast<size_t>(slot - 1)].achieved;
+        return a ? a->SavedSlotCount(slot) : 0;
     };
     SaveLinks::unlockedDecorIds = [] {
         return CreateDecorUI::instance ? CreateDecorUI::instance->UnlockedIds() : std::vector<int32_t>{};

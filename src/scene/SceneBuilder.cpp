@@ -98,14 +98,20 @@ void HitPad(GameObject* g, Vector2 minimum) {
 Animator* AddWindowAnimator(GameObject* window, bool reward, bool unlock, const std::string& scaled) {
     auto* a = window->AddComponent<Animator>();
     a->unscaledTime = true;  // windows animate while an ad pauses the game
+    // A closing window takes no more presses: a second tap on a buy button while it shrinks
+    // would pay a second time.
+    if (!window->GetComponent<CanvasGroup>()) window->AddComponent<CanvasGroup>();
     auto closed = Clip("Closed", 0.01f);
     Track(*closed, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.01f, 0));
+    Track(*closed, "", AnimProperty::Interactable, AnimationCurve::Constant(0, 0.01f, 0));
     auto show = Clip("Show", 0.25f);
     Track(*show, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.25f, 1));
     Track(*show, scaled, AnimProperty::Scale, Keys({{0, 0.85f}, {0.16f, 1.04f}, {0.25f, 1}}));
+    Track(*show, "", AnimProperty::Interactable, AnimationCurve::Constant(0, 0.25f, 1));
     auto hide = Clip("Hide", 0.18f);
     Track(*hide, scaled, AnimProperty::Scale, Keys({{0, 1}, {0.18f, 0.85f}}));
     Track(*hide, "Panel", AnimProperty::Active, Keys({{0, 1}, {0.17f, 1}, {0.18f, 0}}));
+    Track(*hide, "", AnimProperty::Interactable, AnimationCurve::Constant(0, 0.18f, 0));
     a->AddState("Closed", closed);
     a->AddState("Shown", show);
     a->AddState("Hidden", hide);
@@ -115,6 +121,7 @@ Animator* AddWindowAnimator(GameObject* window, bool reward, bool unlock, const 
         auto r = Clip("Reward", 0.35f);
         Track(*r, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.35f, 1));
         Track(*r, "Panel", AnimProperty::Scale, Keys({{0, 1}, {0.15f, 1.08f}, {0.35f, 1}}));
+        Track(*r, "", AnimProperty::Interactable, AnimationCurve::Constant(0, 0.35f, 1));
         a->AddState("Rewarded", r);
         a->AddTriggerTransition("Reward", "Rewarded");
     }
@@ -122,6 +129,7 @@ Animator* AddWindowAnimator(GameObject* window, bool reward, bool unlock, const 
         auto u = Clip("Unlock", 0.35f);
         Track(*u, "Panel", AnimProperty::Active, AnimationCurve::Constant(0, 0.35f, 1));
         Track(*u, "Panel", AnimProperty::Scale, Keys({{0, 0.7f}, {0.2f, 1.1f}, {0.35f, 1}}));
+        Track(*u, "", AnimProperty::Interactable, AnimationCurve::Constant(0, 0.35f, 1));
         a->AddState("Unlocked", u);
         a->AddTriggerTransition("Unlock", "Unlocked");
     }

@@ -21,6 +21,7 @@
 #include "ui/FPS.h"
 #include "ui/MusicController.h"
 #include "ui/PanZoom.h"
+#include "ui/MenuManager.h"
 #include "ui/RatingController.h"
 #include "ui/StartEnd.h"
 #include "ui/TextSizeChoice.h"
@@ -124,12 +125,61 @@ public:
     std::vector<GameObject*> pages;
     void RemapReferences(const CloneMap& m) override {
         for (auto*& p : pages) m.Remap(p);
+        m.Remap(menu);
     }
+    MenuManager* menu = nullptr;  // its stack starts again at the first screen
     void OnEnable() override {
-        for (GameObject* p : pages)
-            if (p) p->SetActive(false);
+        for (GameObject* p : pages) {
+            if (!p) continue;
+            p->SetActive(false);
+            if (auto* a = p->GetComponent<Animator>()) {
+                if (menu) a->SetBool(menu->AnimationPropertyName(), false);
+                a->Play("Idle");
+            }
+        }
+        if (menu) menu->m_navigationHistory = {menu->InitialScreen()};
     }
 };
+
+// Offers the video channel's thank-you prompt in the bitcoin window while it has never been
+// shown and the channel link is set.
+class ChannelGiftOffer : public Behaviour<ChannelGiftOffer> {
+public:
+    GameObject* button = nullptr;
+    void RemapReferences(const CloneMap& m) override { m.Remap(button); }
+    void OnEnable() override {
+        if (button) button->SetActive(!ServiceSettings::current().channelUrl.empty() && !PlayerPrefs::HasKey("yt"));
+    }
+};
+
+// A page of a window's menu stack: it pops in while the stack's "Open" parameter is on and
+// switches itself off after popping out.
+void AddMenuPageAnimator(GameObject* page, const std::string& parameter) {
+    auto* a = page->AddComponent<Animator>();
+    a->unscaledTime = true;
+    auto in = Build::Clip("In", 0.2f);
+    Build::Track(*in, "", AnimProperty::Active, AnimationCurve::Constant(0, 0.2f, 1));
+    Build::Track(*in, "", AnimProperty::Scale, Build::Keys({{0, 0.92f}, {0.2f, 1}}));
+    auto out = Build::Clip("Out", 0.15f);
+    Build::Track(*out, "", AnimProperty::Scale, Build::Keys({{0, 1}, {0.15f, 0.92f}}));
+    Build::Track(*out, "", AnimProperty::Active, Build::Keys({{0, 1}, {0.14f, 1}, {0.15f, 0}}));
+    a->AddState("Idle", nullptr);
+    a->AddState("Opened", in);
+    a->AddState("Closed", out);
+    for (const char* from : {"Idle", "Closed"}) {
+        AnimTransition t;
+        t.from = from;
+        t.to = "Opened";
+        t.conditions.push_back({AnimCondition::BoolTrue, parameter, 0});
+        a->transitions.push_back(t);
+    }
+    AnimTransition back;
+    back.from = "Opened";
+    back.to = "Closed";
+    back.conditions.push_back({AnimCondition::BoolFalse, parameter, 0});
+    a->transitions.push_back(back);
+    a->defaultState = "Idle";
+}
 
 // Stacks the credits' paragraphs under each other at the height their text needs, again
 // whenever the text size changes.
@@ -212,11 +262,18 @@ GameObject* BuildCredits(GameObject* card) {
     content->GetComponent<RectTransform>()->sizeDelta = {800, y};
     sr->content = content->GetComponent<RectTransform>();
     sr->horizontal = false;
-    Button* back = AddButton(page, "Back", {0.5f, 0}, {0, 120}, {420, 144}, "ui_button", "Back",
-                             [page] { page->SetActive(false); });
-    (void)back;
+    // The settings card and its pages form a menu stack: the card at the bottom, the credits
+    // over it; Back pops the page.
+    auto* menu = card->AddComponent<MenuManager>();
+    menu->InitialScreen(card);
+    AddMenuPageAnimator(page, menu->AnimationPropertyName());
+    AddButton(page, "Back", {0.5f, 0}, {0, 120}, {420, 144}, "ui_button", "Back", [menu] { menu->GoBack(); });
     page->SetActive(false);
-    if (GameObject* panel = card->parent()) panel->AddComponent<FirstPageOnOpen>()->pages.push_back(page);
+    if (GameObject* panel = card->parent()) {
+        auto* first = panel->AddComponent<FirstPageOnOpen>();
+        first->pages.push_back(page);
+        first->menu = menu;
+    }
     return page;
 }
 
@@ -282,8 +339,9 @@ void BuildSettings(Scene& scene, MusicController* music, ApiController* api) {
     api->notif = notif;
 
     GameObject* credits = BuildCredits(card);
-    AddButton(card, "CreditsButton", {0.5f, 0}, {0, 190}, {420, 144}, "ui_button_blue", "Credits",
-              [credits] { credits->SetActive(true); });
+    AddButton(card, "CreditsButton", {0.5f, 0}, {0, 190}, {420, 144}, "ui_button_blue", "Credits", [card, credits] {
+        if (auto* menu = card->GetComponent<MenuManager>()) menu->GoToMenu(credits);
+    });
 
     GameObject* version = Build::Rect(card, "Version", {0.5f, 0}, {0, 60}, {600, 60});
     Text* versionText = Build::AddText(version, "", 36, Color::FromHex(0x5A6470));
@@ -325,6 +383,14 @@ void BuildBitcoinOffer(Scene& scene, BitcoinController* btc) {
                            "Follow us: 4" + std::string(kBtc),
                            [] { if (BitcoinController::instance) BitcoinController::instance->ShowFB(); });
     btc->fbButton = fb->gameObject;
+    // In the follow button's place, which the offers never show: the channel's thank-you prompt.
+    Button* gift = AddButton(card, "ChannelReward", {0.5f, 1}, {0, -1120}, {640, 130}, "ui_button_purple",
+                             "Free 5" + std::string(kBtc) + " from our channel", [] {
+                                 if (UI()) UI()->HideBitcoinAddUI();
+                                 if (RatingController::instance) RatingController::instance->AskForYt();
+                             });
+    gift->gameObject->SetActive(false);
+    if (GameObject* panel = card->parent()) panel->AddComponent<ChannelGiftOffer>()->button = gift->gameObject;
 }
 
 void BuildPopUps(Scene& scene) {

@@ -6,6 +6,8 @@
 #include "content/ContentStore.h"
 #include "content/SceneSettings.h"
 #include "content/ShopData.h"
+#include "floor/ChangeProduct.h"
+#include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
@@ -55,10 +57,26 @@ void BuildBackButton(Scene& scene) {
     if (GameObject* credits = scene.Find("Canvas/Windows/Settings/Panel/Card/Credits")) back->pages.push_back(credits);
     if (GameObject* popularity = scene.Find("Canvas/PopularityPanel")) back->pages.push_back(popularity);
     if (GameObject* curtain = scene.Find("Canvas/Windows/StartEnd/Panel")) back->covers.push_back(curtain);
-    // The ad card answers Back itself (skip or close, as its buttons allow); the windows below
-    // stay as they are.
+    // The ad card answers Back itself (skip or close, as its buttons allow).
     if (GameObject* ad = scene.Find("AdCanvas/AdCard"))
-        if (auto* card = ad->GetComponent<AdCard>()) back->adBack = [card] { return card->ownsBack(); };
+        if (auto* card = ad->GetComponent<AdCard>()) back->overlays.push_back([card] { return card->ownsBack(); });
+    // The research window opens over the shop and the product question over the stocking panel;
+    // Back closes them as their own buttons do, before the window beneath.
+    if (GameObject* research = scene.Find("Canvas/Windows/Research"))
+        back->overlays.push_back([research] {
+            GameObject* panel = research->Find("Panel");
+            auto* a = research->GetComponent<Animator>();
+            if (!panel || !panel->activeSelf() || !a || a->currentState() == "Hidden") return false;
+            a->SetTrigger("Hide");
+            a->ResetTrigger("Show");
+            return true;
+        });
+    back->overlays.push_back([] {
+        ChangeProduct* change = ChangeProduct::instance;
+        if (!change || !change->pending()) return false;
+        change->DeclineChange();
+        return true;
+    });
 }
 
 void BuildWorld(Scene& scene) {

@@ -107,11 +107,6 @@ bool ApiController::ValidReply(const nlohmann::json& reply) {
                 Debug::LogWarning(std::string("Promo service reply has no whole number \"") + key + "\"; ignored");
                 return false;
             }
-            // A reward can't take anything away; a server that says so is not trusted at all.
-            if (v < 0) {
-                Debug::LogWarning(std::string("Promo service reply has a negative \"") + key + "\"; ignored");
-                return false;
-            }
         }
     }
     return true;
@@ -161,14 +156,12 @@ void ApiController::HandleReply(const std::string& promoKey, const HttpResponse&
                           (answer.error.empty() ? "HTTP " + std::to_string(answer.status) : answer.error));
         return;
     }
-    if (!Http::IsJsonType(answer.contentType)) {
-        Debug::LogWarning("Promo service reply is not JSON (content type \"" + answer.contentType.substr(0, 64) +
-                          "\"); ignored");
-        return;
-    }
+    // Small scripts behind the promo address often send JSON as text/html; the body decides. The
+    // client has already capped its size, and its content is checked below.
     auto parsed = nlohmann::json::parse(answer.body, nullptr, false);
     if (parsed.is_discarded()) {
-        Debug::LogWarning("Promo service reply is not valid JSON; ignored");
+        Debug::LogWarning("Promo service reply is not valid JSON (content type \"" + answer.contentType.substr(0, 64) +
+                          "\"); ignored");
         return;
     }
     if (!ValidReply(parsed)) return;
@@ -208,6 +201,13 @@ void ApiController::SetResult(const std::string& promo) {
             ReadAmount(jsonResult["Money"], money);
             ReadAmount(jsonResult["Bitcoins"], bitcoins);
             ReadAmount(jsonResult["ProgressKeys"], keys);
+            // A reward never takes anything away: a negative amount is skipped, the rest is paid.
+            for (auto [name, amount] : {std::pair<const char*, int*>{"Money", &money}, {"Bitcoins", &bitcoins},
+                                        {"ProgressKeys", &keys}})
+                if (*amount < 0) {
+                    Debug::LogWarning(std::string("Promo service reply has a negative \"") + name + "\"; skipped");
+                    *amount = 0;
+                }
             if (LootboxController::instance) {
                 if (!RewardFits(money, bitcoins, keys)) {
                     Debug::LogError("Promo reward would overflow the wallet or the keys; the code was not paid or recorded");

@@ -47,7 +47,11 @@
 #include "platform/headless/ScriptPlayer.h"
 #include "progression/AchievementsController.h"
 #include "progression/CreateDecorUI.h"
+#include "content/Unlockable.h"
 #include "progression/CreateTablesUI.h"
+#include "progression/DecorationButton.h"
+#include "progression/TableButton.h"
+#include "progression/UnlockableButton.h"
 #include "progression/UnlockController.h"
 #include "progression/UnlockShopController.h"
 #include "scene/Scenes.h"
@@ -480,6 +484,7 @@ private:
             FrameWithKeys({}, true);
             return "background and back";
         }
+        if (roll < 93) return DoublePress();
         // Open a window from the menu and press things in it.
         std::vector<std::string> menus;
         for (auto& b : TappableButtons())
@@ -496,6 +501,88 @@ private:
             h.Wait(std::uniform_real_distribution<double>(0.2, 2.0)(rng_));
         }
         return "window session";
+    }
+
+    // What pressing a buy button costs (money, bitcoins); false for anything that is no purchase
+    // or one that may be repeated on purpose (stock units, the bitcoin exchange).
+    static bool PurchasePrice(GameObject* b, int64_t& money, int64_t& bitcoins) {
+        money = bitcoins = 0;
+        if (!b) return false;
+        if (auto* row = b->GetComponentInParent<UnlockableButton>(); row && row->unlockable) {
+            if (b->name == "BuyMoney") money = row->unlockable->price;
+            else if (b->name == "BuyBitcoin") bitcoins = MoneyController::ConvertToBitcoin(row->unlockable->price);
+            else return false;
+            return true;
+        }
+        if (auto* row = b->GetComponentInParent<TableButton>(); row && row->tableAsset && row->buyButton &&
+                                                               row->buyButton->gameObject == b) {
+            money = row->tableAsset->price;
+            return true;
+        }
+        if (auto* row = b->GetComponentInParent<DecorationButton>(); row && row->decor) {
+            if (row->buyMoneyButton && row->buyMoneyButton->gameObject == b) money = row->decor->price;
+            else if (row->buyBitcoinButton && row->buyBitcoinButton->gameObject == b)
+                bitcoins = MoneyController::ConvertToBitcoin(row->decor->price);
+            else return false;
+            return true;
+        }
+        if (auto* lc = LootboxController::instance) {
+            if (lc->goldenBoxMoneyText && lc->goldenBoxMoneyText->gameObject->parent() == b) {
+                money = lc->goldenMoney;
+                return true;
+            }
+            if (lc->goldenBoxBitcoinText && lc->goldenBoxBitcoinText->gameObject->parent() == b) {
+                bitcoins = lc->goldenBitcoin;
+                return true;
+            }
+        }
+        if (auto* shop = UnlockShopController::instance; shop && shop->unlockButton == b && shop->nextShop) {
+            money = shop->nextShop->price;
+            return true;
+        }
+        return false;
+    }
+
+    // A buy button pressed twice in quick succession, the second press while its window closes:
+    // the purchase is charged once. Sales and landing coins only add to the wallet meanwhile.
+    std::string DoublePress() {
+        std::vector<std::pair<std::string, std::pair<int64_t, int64_t>>> buys;
+        for (auto& p : TappableButtons()) {
+            int64_t money = 0, bitcoins = 0;
+            if (PurchasePrice(SceneProbe::Find(p), money, bitcoins)) buys.push_back({p, {money, bitcoins}});
+        }
+        if (buys.empty()) {
+            // Open a window that sells something and try again on a later action.
+            std::vector<std::string> menus;
+            for (auto& b : TappableButtons())
+                if (b.find("Canvas/Windows/") != 0) menus.push_back(b);
+            if (!menus.empty()) Tap(Pick(menus));
+            hands_->Wait(0.5);
+            return "double press (no purchase shown)";
+        }
+        auto [path, price] = Pick(buys);
+        MoneyController* wallet = MoneyController::instance;
+        const int64_t money = wallet->money, bitcoins = wallet->bitcoin;
+        const int loads = SceneManager::loads();
+        Tap(path);
+        player_->Step();
+        if (SceneManager::loads() == loads)
+            if (GameObject* again = SceneProbe::Find(path))
+                if (auto* b = again->GetComponent<Button>()) b->Press();
+        hands_->Wait(0.3);
+        if (SceneManager::loads() != loads) {
+            // The next shop: the new scene's wallet is the one that was saved.
+            for (int i = 0; i < 3; ++i) player_->Step();
+            loads_ = SceneManager::loads();
+            ++result_.sceneReloads;
+        }
+        wallet = MoneyController::instance;
+        if (!wallet) return "double press";
+        if (money - wallet->money > price.first || bitcoins - wallet->bitcoin > price.second)
+            Violation("double press", path + " cost " + std::to_string(price.first) + "$ " + std::to_string(price.second) +
+                                          "B but took " + std::to_string(money - wallet->money) + "$ " +
+                                          std::to_string(bitcoins - wallet->bitcoin) + "B");
+        return "double press";
     }
 
     std::string Idle(int lo, int hi) {
@@ -765,6 +852,27 @@ private:
         lastMoney_ = money;
         lastBitcoin_ = bitcoin;
 
+        // The key box opens only once the keys reach the goal of the current unlock count.
+        if (auto* lc = LootboxController::instance) {
+            bool openable = false;
+            for (GameObject* g : lc->objsUnlock) openable |= g && g->activeSelf();
+            bool everything = CreateTablesUI::instance && CreateTablesUI::instance->IsEverythingUnlocked();
+            if (openable && !everything && lc->progress < lc->actualGoal)
+                return Violation(what, "key box openable with " + std::to_string(lc->progress) + " keys against a goal of " +
+                                           std::to_string(lc->actualGoal));
+        }
+        // Each achievement pays once: the payments never run ahead of the steps along the chain.
+        for (auto& l : log_->lines()) achievementPays_ += l.text == "Prehraj rewardAnim";
+        log_->Clear();
+        if (auto* ach = AchievementsController::instance) {
+            auto it = std::find(ach->achievements.begin(), ach->achievements.end(), ach->actualAchievement);
+            int64_t step = it - ach->achievements.begin();
+            if (firstStep_ < 0) firstStep_ = step;
+            if (achievementPays_ > step - firstStep_ + (ach->collecting() ? 1 : 0))
+                return Violation(what, std::to_string(achievementPays_) + " achievement payments for " +
+                                           std::to_string(step - firstStep_) + " steps along the chain");
+        }
+
         // Unlocks only ever go from locked to unlocked; the shop only moves on.
         if (!last_.is_null()) {
             std::string back;
@@ -786,7 +894,9 @@ private:
             for (auto it = stored.begin(); it != stored.end(); ++it)
                 if (it.value().is_null()) shown[it.key()] = Json();
                 else shown[it.key()] = now[it.key()];
-            if (!stored["grid"].is_null()) UseSavedStock(shown, stored["grid"]);
+            // Stock changed in the last few seconds waits for its save; otherwise it is on disk.
+            if (!stored["grid"].is_null() && SaveController::instance && SaveController::instance->stockPending())
+                UseSavedStock(shown, stored["grid"]);
             std::string d = SoakDiff(shown, stored);
             if (!d.empty()) return Violation(what, "saved files differ from the game (shown -> saved):\n" + d);
         }
@@ -822,7 +932,10 @@ private:
         }
         Json before = SoakState();
         Json stored = StoredState();
-        UseSavedStock(before, stored["grid"]);
+        // Stock changes are saved a moment later, on going to the background and on quitting: a
+        // relaunch shows the stock as it was, never units already sold. Only the tutorial keeps
+        // its floor out of the save.
+        if (before["tutorial"].get<bool>()) UseSavedStock(before, stored["grid"]);
         // Moves made in move mode are saved when it is left; leaving the app inside it keeps the
         // floor as it was saved.
         if (InMoveMode()) {
@@ -880,6 +993,10 @@ private:
     bool quit_ = false;
     Json last_;
     int32_t lastMoney_ = 0, lastBitcoin_ = 0;
+    // Achievement payments seen in the log over the whole seed, and where the chain started.
+    std::unique_ptr<LogCapture> log_ = std::make_unique<LogCapture>();
+    int64_t achievementPays_ = 0;
+    int64_t firstStep_ = -1;
 };
 
 void PrintResult(const SoakResult& r) {

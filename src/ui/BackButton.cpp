@@ -10,7 +10,8 @@ void BackButton::Update() {
 }
 
 void BackButton::Back() {
-    if (adBack && adBack()) return;
+    for (auto& overlay : overlays)
+        if (overlay && overlay()) return;
     for (GameObject* cover : covers)
         if (cover && cover->activeInHierarchy()) return;
     if (quitPrompt && quitPrompt->activeSelf()) {
@@ -24,12 +25,6 @@ void BackButton::Back() {
         }
     UIController* ui = UIController::instance;
     if (ui && ui->actualState != UIState::none) {
-        // Move mode has one full way out (floor saved, customers back, the interface restored);
-        // hiding only its panel would leave the floor editable and the customers frozen.
-        if (ui->actualState == UIState::Move && EditGrid::instance) {
-            EditGrid::instance->cancel0();
-            return;
-        }
         // The stocking panel closes as its close button closes it: the selection ends and the
         // camera zooms out (and the tutorial's stocking steps keep it open).
         if (ui->actualState == UIState::Edit && EditGrid::instance) {

@@ -15,8 +15,10 @@ public:
     // Full-screen covers that own the screen while shown (the restart curtain): Back does
     // nothing to what lies below them.
     std::vector<GameObject*> covers;
-    // True while an ad card owns the Back key: the windows below stay as they are.
-    std::function<bool()> adBack;
+    // What opens over the window states (the ad card, the research window over the shop, the
+    // question before a product change): each answers Back itself while it is up (true), so the
+    // windows below stay as they are.
+    std::vector<std::function<bool()>> overlays;
 
     void RemapReferences(const CloneMap& m) override {
         m.Remap(quitPrompt);

@@ -241,7 +241,14 @@ void UIController::CloseActualWindow() {
             HideEdit();
             if (EditGrid::instance) EditGrid::instance->CancelEditMode();
             return;
-        case UIState::Move: HideMoveMode(); return;
+        case UIState::Move:
+            // Move mode's one full way out: the floor saved, the customers back, the interface
+            // restored. Hiding only its panel would leave the floor editable and frozen.
+            if (EditGrid::instance && EditGrid::instance->MoveMode)
+                EditGrid::instance->cancel0();
+            else
+                HideMoveMode();
+            return;
         case UIState::SaleRenew:
             HideAnim(SaleRenew);
             HideAnim(SalePopularity);

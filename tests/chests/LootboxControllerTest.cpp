@@ -79,6 +79,30 @@ TEST_F(LootFixture, BoxTurnsOpenableOnceTheSliderIsFull) {
     EXPECT_EQ(inner->fillAmount, fill);  // frozen while openable
 }
 
+// The box never opens below its goal: neither when the goal rises after the look was set (the
+// saved unlocks load before the keys' goal), nor when one key short already fills the bar past
+// 0.995 (goals above 200).
+TEST_F(LootFixture, BoxStaysClosedBelowItsGoal) {
+    struct Case {
+        const char* name;
+        int goalAtReset, goal, keys;
+    };
+    const Case cases[] = {{"goal raised after the reset", 5, 46, 23}, {"one key short of a big goal", 227, 227, 226}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lc->actualGoal = c.goalAtReset;
+        lc->progress = c.keys;
+        lc->ResetButtons();
+        lc->actualGoal = c.goal;
+        lc->GenerateProgressBoxGoal();  // no catalogue: keeps the goal, checks the look
+        lc->UpdateGoalSliders();
+        for (int i = 0; i < 600; ++i) scene.Tick(1 / 60.f);
+        EXPECT_NE(lc->setReward, LootboxController::SetReward::wait);
+        EXPECT_FALSE(openButton->activeSelf());
+        EXPECT_TRUE(passiveLook->activeSelf());
+    }
+}
+
 TEST_F(LootFixture, PromoChestShowsOnlyThePrizesItHas) {
     lc->UnlockPromoBox(0, 5, 0);
     EXPECT_TRUE(lc->cards[0]->gameObject->activeSelf());

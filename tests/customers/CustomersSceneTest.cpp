@@ -42,6 +42,9 @@ TEST(CustomersScene, TemplateFigureBubbleAndAnimations) {
 TEST(CustomersScene, FigureAnimatorFollowsTheDirectionAndBuys) {
     const ContentStore& content = Content();
     CustomerShop shop;
+    // Dressed in the game's own bodies, whose arms have a buying picture.
+    shop.spawner->menBody = content.customers().menBody;
+    shop.spawner->womenBody = content.customers().womenBody;
     shop.Begin();
     GameObject* templ = BuildCustomerTemplate(shop.scene->CreateObject("T"), content);
     GameObject* c = Instantiate(*templ, shop.parent);

@@ -216,6 +216,20 @@ TEST(EditGrid, EveryWayOfClosingThePanelEndsTheSelection) {
     }
 }
 
+// The bitcoin offer closes whatever is open; in move mode that is move mode's full way out, or
+// the customers would stay frozen and the menu shrunk away under the offer.
+TEST(EditGrid, TheBitcoinOfferEndsMoveModeCompletely) {
+    Rig r;
+    r.edit->MoveItem();
+    ASSERT_TRUE(r.edit->MoveMode);
+    r.floor.ui->ShowBitcoinAddUI();
+    EXPECT_FALSE(r.edit->MoveMode);
+    EXPECT_EQ(r.aiShown, 1);
+    EXPECT_EQ(r.moveScale->transform().localScale.x, 1.f);
+    EXPECT_TRUE(r.floor.ui->BitcoinLabel->activeSelf());
+    EXPECT_EQ(r.floor.ui->actualState, UIState::BitcoinAdd);
+}
+
 TEST(EditGrid, DragInMoveModeOnlyOverEmptyCells) {
     for (bool touch : {false, true}) {
         SCOPED_TRACE(touch);

@@ -450,6 +450,7 @@ TEST(InterfaceConsistency, CreditsNameEveryThirdPartyFileAndScroll) {
 
     // Its Back button returns to the settings, and it opens closed next time.
     ASSERT_TRUE(game.Tap(credits->Find("Back")));
+    game.Frames(15);  // the page pops out
     EXPECT_FALSE(credits->activeSelf());
     EXPECT_EQ(UIController::instance->actualState, UIState::Settings);
     credits->SetActive(true);

@@ -17,7 +17,9 @@
 #include "floor/EditSetProducts.h"
 #include "floor/ItemButton.h"
 #include "floor/TableComponnent.h"
+#include "platform/Application.h"
 #include "platform/Camera.h"
+#include "platform/SceneManager.h"
 #include "platform/Screen.h"
 #include "platform/UI.h"
 #include "progression/CreateTablesUI.h"
@@ -32,6 +34,16 @@ Items* ProductOf(Table* kind) {
     for (const ItemLock& lock : CreateTablesUI::instance->items)
         if (lock.item && lock.item->table == kind) return lock.item;
     return nullptr;
+}
+// Unlocks every product of a kind of table; returns them in catalogue order.
+std::vector<Items*> UnlockAllOf(Table* kind) {
+    std::vector<Items*> products;
+    for (const ItemLock& lock : CreateTablesUI::instance->items)
+        if (lock.item && lock.item->table == kind) {
+            CreateTablesUI::instance->UnlockItem(lock.item);
+            products.push_back(lock.item);
+        }
+    return products;
 }
 TableComponnent* TableAt(int x, int y) {
     Grid* cell = CreateGrid::instance->Cell(x, y);
@@ -171,6 +183,53 @@ TEST(PlayerInterface, BackInEveryState) {
     EXPECT_FALSE(EditGrid::instance->FocusMode);
     EXPECT_EQ(ui->actualState, UIState::none);
     EXPECT_FALSE(prompt->activeSelf());
+
+    // The loading screen takes no Back: the game comes up as it would have.
+    SceneManager::LoadNow(0);
+    game.Frames(5);
+    game.Key(KeyCode::Escape);
+    for (int i = 0; i < 20 && SceneManager::active()->buildIndex() != 1; ++i) game.Frames(60);
+    EXPECT_EQ(SceneManager::active()->buildIndex(), 1);
+    EXPECT_FALSE(Application::quitRequested());
+}
+
+// What opens over a window closes first: the research window over the shop, the question
+// before a product change over the stocking panel.
+TEST(PlayerInterface, BackClosesWhatOpensOverAWindowFirst) {
+    PhoneGame game("back-overlays", 540, 960);
+    ASSERT_TRUE(game.started);
+    UIController* ui = UIController::instance;
+    ui->ShowShopUI();
+    game.Frames(30);
+    game.Find("Canvas/Menu/ResearchButton")->GetComponent<Button>()->onClick.Invoke();
+    game.Frames(30);
+    GameObject* research = game.Find("Canvas/Windows/Research/Panel");
+    ASSERT_TRUE(research->activeSelf());
+    game.Key(KeyCode::Escape);
+    game.Frames(30);
+    EXPECT_FALSE(research->activeSelf());
+    EXPECT_EQ(ui->actualState, UIState::Shop);
+    EXPECT_TRUE(game.Find("Canvas/Windows/Shop/Panel")->activeSelf());
+    ui->HideShopUI();
+    game.Frames(30);
+
+    Table* kind = FirstKind();
+    std::vector<Items*> products = UnlockAllOf(kind);
+    ASSERT_GE(products.size(), 2u);
+    CreateGrid::instance->LoadTable({1, 1, 0}, kind, products[0], 3, false, false);
+    EditGrid::instance->SelectCell(1, 1, false);
+    EditSetProducts::instance->SetProducts(TableAt(1, 1));
+    ui->ShowEdit();
+    game.Frames(30);
+    ChangeProduct::instance->SetChange(products[0], products[1]);
+    game.Frames(30);
+    ASSERT_TRUE(ChangeProduct::instance->pending());
+    game.Key(KeyCode::Escape);
+    game.Frames(30);
+    EXPECT_FALSE(ChangeProduct::instance->pending());
+    EXPECT_EQ(TableAt(1, 1)->item, products[0]);
+    EXPECT_EQ(TableAt(1, 1)->actualProducts, 3);
+    EXPECT_EQ(ui->actualState, UIState::Edit);
 }
 
 TEST(PlayerInterface, TheDecorationRowsChestLinkOpensTheChestsPage) {
@@ -231,14 +290,8 @@ TEST(PlayerInterface, CarouselNeighboursShowAndATapCentresThem) {
         SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h));
         PhoneGame game("carousel-" + std::to_string(p.w), p.w, p.h);
         ASSERT_TRUE(game.started);
-        CreateTablesUI* catalogue = CreateTablesUI::instance;
         Table* kind = FirstKind();
-        std::vector<Items*> products;
-        for (const ItemLock& lock : catalogue->items)
-            if (lock.item && lock.item->table == kind) {
-                catalogue->UnlockItem(lock.item);
-                products.push_back(lock.item);
-            }
+        std::vector<Items*> products = UnlockAllOf(kind);
         ASSERT_GE(products.size(), 4u);
         CreateGrid::instance->LoadTable({1, 1, 0}, kind, products[0], 2, false, false);
         EditGrid::instance->SelectCell(1, 1, false);

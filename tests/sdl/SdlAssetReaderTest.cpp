@@ -13,6 +13,7 @@
 #include "platform/Scene.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/sdl/SdlAssetReader.h"
+#include "platform/sdl/SdlAudioDevice.h"
 
 namespace fs = std::filesystem;
 
@@ -103,5 +104,28 @@ TEST_F(SdlFixture, TheFrontEndReadsItsFontAndImagesThroughTheReader) {
     EXPECT_GT(p[0], 200);
     EXPECT_LT(p[1], 60);
     EXPECT_TRUE(mem.asked.count(root + "/sprites/red.png"));
+    for (const std::string& path : mem.asked) EXPECT_EQ(path.rfind(root, 0), 0u) << path;
+}
+
+// Sounds come through the reader too.
+TEST(SdlAssetReaderSounds, AClipIsReadThroughTheReader) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    struct Restore {
+        IAssetReader* before = &Assets::reader();
+        ~Restore() {
+            Assets::SetReader(before);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    } restore;
+    MemoryAssets mem;
+    const std::string root = "/no-such-disk/package";
+    ASSERT_TRUE(FileIO::ReadAll(std::string(SHOPFRONT_SOURCE_ASSETS) + "/sounds/coin.wav", mem.files[root + "/sounds/coin.wav"]));
+    Assets::SetReader(&mem);
+    SdlAudioDevice audio;
+    ASSERT_TRUE(audio.Open(root));
+    audio.Play(1, "coin", 1.f, true);
+    EXPECT_TRUE(audio.IsPlaying(1));
+    EXPECT_TRUE(mem.asked.count(root + "/sounds/coin.wav"));
     for (const std::string& path : mem.asked) EXPECT_EQ(path.rfind(root, 0), 0u) << path;
 }
