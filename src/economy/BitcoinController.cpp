@@ -18,6 +18,7 @@
 #include "ui/RatingController.h"
 
 #include "persistence/SaveController.h"
+#include "platform/SaveTogether.h"
 
 namespace {
 const char* kSlotSprite = "<sprite name=\"btc\" color=#919191>";
@@ -156,6 +157,7 @@ void BitcoinController::AfterAd() {
 void BitcoinController::ChangeBtc() {
     MoneyController* money = MoneyController::instance;
     if (!money) return;
+    SaveTogether together;  // both sides of the exchange
     if (money->SubstractBitcoin(substractBitcoin)) {
         money->AddMoney(addMoney);
         SetActualBitcoinsUI();

@@ -107,6 +107,7 @@ void PrefsStore::DropUnknownKeys(const std::string& file) {
 bool PrefsStore::Load() {
     ints_.clear();
     floats_.clear();
+    lost_ = false;
     if (path_.empty()) return true;
     DiskWriter& w = writer();
     w.Flush();
@@ -138,6 +139,7 @@ bool PrefsStore::Load() {
     }
     ints_.clear();
     floats_.clear();
+    lost_ = true;
     Debug::LogError("No readable preferences; starting with empty preferences");
     return clean;
 }

@@ -20,6 +20,9 @@ public:
     // The keys the game uses. Once set, any other key in a loaded file is dropped, with one log
     // line, so junk in the file isn't carried and rewritten on every change. Empty keeps all.
     void SetKnownKeys(std::set<std::string> keys) { known_ = std::move(keys); }
+    // After Load: a preferences file was there but neither it nor its last-good copy could be
+    // used (damaged, or an error reading it), so the values are gone. That is not a first run.
+    bool lost() const { return lost_; }
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.f) const;
     void SetInt(const std::string& key, int value);
@@ -31,6 +34,7 @@ public:
     int writes() const { return writes_; }
     // Waits until the latest values are on disk; false when the disk keeps failing (logged).
     bool Flush();
+    DiskWriter& diskWriter() const { return writer(); }
 
     // The exact bytes of the file for the current values.
     std::string Encode() const;
@@ -49,6 +53,7 @@ private:
     std::map<std::string, float> floats_;
     std::set<std::string> known_;
     int writes_ = 0;
+    bool lost_ = false;
 };
 
 // Static access to the run's store, as the game code uses it.

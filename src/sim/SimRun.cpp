@@ -105,6 +105,13 @@ RunResult RunGame(const RunSettings& run) {
     RunResult out;
     ResetRunState();
     RegisterGameScenes();
+    // The folder is ours before anything is written there, the prepared save included.
+    std::unique_ptr<IFolderLock> lock = IFolderLock::MakeDefault();
+    if (!FileIO::MakeDirs(run.dataDir) || !lock->Acquire(run.dataDir, out.startError)) {
+        if (out.startError.empty()) out.startError = "Cannot create the data folder " + run.dataDir;
+        Debug::LogError(out.startError);
+        return out;
+    }
     if (run.fullLoad) {
         // The prefs go into the data folder before the game makes it: a folder that is not there
         // yet is made here, or the run stops instead of playing a new game in the first shop.
@@ -129,11 +136,15 @@ RunResult RunGame(const RunSettings& run) {
     options.seed = run.seed;
     options.firstScene = run.scene;
     Runtime runtime(backend, options);
+    runtime.folderLock = std::move(lock);
     runtime.ads = std::make_unique<ScriptedAdNetwork>();
     runtime.remoteConfig = std::make_unique<FakeRemoteConfig>();
     runtime.analytics = std::make_unique<RecordingAnalytics>();
     runtime.http = std::make_unique<FakeHttpClient>();
-    if (!runtime.Start()) return out;
+    if (!runtime.Start()) {
+        out.startError = runtime.startError();
+        return out;
+    }
     out.started = true;
 
     const float frame = 1.f / static_cast<float>(run.framesPerSecond > 0 ? run.framesPerSecond : 60);
@@ -206,7 +217,10 @@ RunResult RunGame(const RunSettings& run) {
     const double start = player.seconds();
     const double end = start + (run.minutes + run.warmupMinutes) * 60.0;
     const double warm = start + run.warmupMinutes * 60.0;
+    const double snapshot = start + run.reportAtMinutes * 60.0;
     while (player.seconds() + frame * 0.5 < end && !runtime.quitRequested()) {
+        if (run.reportAtMinutes > 0 && out.reportAt.is_null() && player.seconds() + frame * 0.5 >= snapshot)
+            out.reportAt = report();
         if (!measuring && run.warmupMinutes > 0 && player.seconds() >= warm) {
             measuring = true;
             measureWall = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -96,8 +97,13 @@ TEST(Bots, CasualPlayerShowsWhatChestsAndAchievementsUnlock) {
         }
     EXPECT_GT(items.size(), 3u);  // chests and achievements have unlocked more than the start
     // Products of the table kinds the player already owns are all on show, unless a table of the
-    // kind with its stock costs more than the player holds (a dearer kind may be out of reach too).
-    const int money = r.report["money"].get<int>();
+    // kind with its stock costs more than the player held when it last looked in (a dearer kind
+    // may be out of reach too). Money only grows between its visits, at most five minutes apart,
+    // so the least of the last five minutes is no more than it kept after its last purchases.
+    int64_t money = r.report["money"].get<int>();
+    const auto& samples = r.recorder.samples();
+    for (size_t i = samples.size() > 5 ? samples.size() - 5 : 0; i < samples.size(); ++i)
+        money = std::min(money, samples[i].money);
     if (tables < 16) {
         for (auto& id : items)
             for (Items* p : GameContent().items()) {
@@ -110,6 +116,12 @@ TEST(Bots, CasualPlayerShowsWhatChestsAndAchievementsUnlock) {
     }
     EXPECT_GT(r.report["achievementsCollected"].get<int>(), 0);
     EXPECT_GT(r.report["salesStarted"].get<int>(), 0);
+    // The pacing figures see every collect the game counted, and each kind of reward moment.
+    EXPECT_EQ(static_cast<int>(r.recorder.collected().size()), r.report["achievementsCollected"].get<int>());
+    EXPECT_TRUE(r.recorder.skipped().empty());  // nothing reloads the scene in the first shop
+    std::set<std::string> momentKinds;
+    for (auto& m : r.recorder.moments()) momentKinds.insert(m.kind);
+    for (const char* k : {"achievement", "chest", "sale", "purchase"}) EXPECT_TRUE(momentKinds.count(k)) << k;
 }
 
 // Same seed, same game: the bot's choices and the customers' draws repeat exactly.
