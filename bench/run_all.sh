@@ -185,14 +185,23 @@ if [ -x "$GAME" ] && command -v xvfb-run >/dev/null; then
   if [ -x "$BUILD_DIR/shopfront_sdl_bench" ]; then
     "${XVFB[@]}" "$BUILD_DIR/shopfront_sdl_bench" 300 > "$OUT/sdl_bench.txt" 2>&1
     # The busy window shop: the full floor the sim leaves behind, played in the window.
+    # CPU time still grows with the machine's load (caches, memory bandwidth): three runs, each
+    # from the same saved floor, and the median and the lowest are given.
     d="$WORK/busy"
     "$SIM" "${FULL[@]}" --minutes 0 --data-dir "$d" >/dev/null 2>&1
-    "${XVFB[@]}" "$BUILD_DIR/shopfront_sdl_bench" --game "$d" 600 "$OUT/busy-shop.png" > "$OUT/sdl_game.txt" 2>&1
-    ms() { grep "$1" "$OUT/sdl_game.txt" | grep -oE "[0-9.]+ ms" | head -1; }
+    : > "$OUT/sdl_game.txt"
+    for run in 1 2 3; do
+      rm -rf "$d.run" && cp -r "$d" "$d.run"
+      "${XVFB[@]}" "$BUILD_DIR/shopfront_sdl_bench" --game "$d.run" 600 "$OUT/busy-shop.png" >> "$OUT/sdl_game.txt" 2>&1
+    done
+    ms() {  # ms PATTERN -> "median (lowest)"
+      grep "$1" "$OUT/sdl_game.txt" | grep -oE "[0-9.]+ ms" | cut -d' ' -f1 | sort -n |
+        awk '{a[NR]=$1} END {if (NR) printf "%s ms (lowest %s)", a[int((NR+1)/2)], a[1]}'
+    }
     calls=$(grep -oE "[0-9]+ draw calls" "$OUT/sdl_game.txt" | head -1)
-    line "| CPU per frame, busy window shop (full floor), software renderer, 540x960 | ≤ 2.0 ms | $(ms 'at rest') main thread ($calls) |"
+    line "| CPU per frame, busy window shop (full floor), software renderer, 540x960 | ≤ 2.0 ms | $(ms 'at rest') main thread, $calls |"
     line "| the same while panning / zooming | ≤ 4 ms | $(ms 'panning') / $(ms 'zooming') |"
-    line "| heap allocations per frame in the window (game and drawing, at rest) | - | $(grep 'at rest' "$OUT/sdl_game.txt" | grep -oE '[0-9.]+ heap' | cut -d' ' -f1) |"
+    line "| heap allocations per frame in the window (game and drawing, at rest) | - | $(grep 'at rest' "$OUT/sdl_game.txt" | grep -oE '[0-9.]+ heap' | head -1 | cut -d' ' -f1) |"
   fi
 fi
 

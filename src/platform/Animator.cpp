@@ -92,6 +92,7 @@ const AnimatorState* Animator::ResolveCurrent() {
 }
 
 void Animator::RebuildTransitionIndex() {
+    conditionsChanged_ = true;
     transitionsData_ = transitions.data();
     transitionsCount_ = transitions.size();
     transitionIndex_.assign(transitions.size(), {});
@@ -145,6 +146,7 @@ float Animator::normalizedTime() const {
 }
 
 void Animator::Enter(const std::string& state, float time) {
+    conditionsChanged_ = true;
     if (current_ != state) {
         current_ = state;
         currentIndex_ = -2;
@@ -251,7 +253,9 @@ void Animator::Step(float dt) {
     // Transitions: the first whose conditions hold wins; "any state" ones are checked first.
     IndexTransitions();
     bool moved = false;
-    if (!namesUnknown_ && currentIndex_ >= 0 && static_cast<size_t>(currentIndex_) < leaving_.size()) {
+    if (!conditionsChanged_) {
+        // Nothing they read has changed since none held.
+    } else if (!namesUnknown_ && currentIndex_ >= 0 && static_cast<size_t>(currentIndex_) < leaving_.size()) {
         for (int i : leaving_[static_cast<size_t>(currentIndex_)])
             if (TryTransition(static_cast<size_t>(i))) { moved = true; break; }
     } else {
@@ -261,6 +265,7 @@ void Animator::Step(float dt) {
                 if (TryTransition(i)) { moved = true; break; }
             }
     }
+    if (!moved) conditionsChanged_ = false;
 
     const AnimatorState* s = Current();
     if (s && s->clip && !finished_) {
@@ -280,6 +285,7 @@ void Animator::Step(float dt) {
             if (to >= clip.length) {
                 to = clip.length;
                 finished_ = true;
+                conditionsChanged_ = true;  // exit-time transitions may leave now
             }
             time_ = to;
             Apply();
@@ -288,6 +294,7 @@ void Animator::Step(float dt) {
             return;
         }
     } else if (s && !s->clip) {
+        if (!finished_) conditionsChanged_ = true;
         finished_ = true;
     }
     Apply();

@@ -92,6 +92,7 @@ public:
     // finished state.
     void SetTrigger(const std::string& name) {
         if (!IsTriggerSet(name)) triggers_.push_back(name);
+        conditionsChanged_ = true;
         Wake();
     }
     void ResetTrigger(const std::string& name) { std::erase(triggers_, name); }
@@ -107,11 +108,11 @@ public:
     int FloatId(const std::string& name);
     void SetBool(int id, bool v) {
         auto& slot = bools_[static_cast<size_t>(id)];
-        if (slot.value != v) slot.value = v, Wake();
+        if (slot.value != v) slot.value = v, conditionsChanged_ = true, Wake();
     }
     void SetFloat(int id, float v) {
         auto& slot = floats_[static_cast<size_t>(id)];
-        if (!(slot.value == v)) slot.value = v, Wake();
+        if (!(slot.value == v)) slot.value = v, conditionsChanged_ = true, Wake();
     }
     // True while in a finished state with nothing that could move it on (stepping does nothing).
     bool asleep() const { return asleep_; }
@@ -174,6 +175,9 @@ private:
     bool finished_ = false;
     bool entered_ = false;
     bool asleep_ = false;
+    // Whether anything a transition reads (state, parameters, triggers, the clip's end) changed
+    // since the transitions were last tried and none held: until then they would not hold now.
+    bool conditionsChanged_ = true;
     std::map<std::string, GameObject*> targets_;
     // Resolved once per state entry: the state, and the object of each of its clip's tracks.
     int currentIndex_ = -1;

@@ -250,7 +250,8 @@ void BuildPopularityTexts(PopularityController* p, GameObject* panel, GameObject
         }
     }
     if (labelParent) {
-        GameObject* label = Build::Stretch(labelParent, "Text", 12, 4, 12, 4);
+        // Clear of the pill's rounded ends at every text size.
+        GameObject* label = Build::Stretch(labelParent, "Text", 28, 4, 28, 4);
         p->textAmmount = Build::AddText(label, "Popularity points: 0", 38, Color::white());
         p->textAmmount->raycastTarget = false;
         // Three-digit points stay on one line.

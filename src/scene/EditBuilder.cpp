@@ -102,7 +102,7 @@ void BuildProductButton(GameObject* content, int i) {
                                 {256, 215});
     auto* ib = b->AddComponent<ItemButton>();
     ib->myImg = Build::AddImage(b, "ui_card", Color::white(), Image::Type::Sliced);
-    ib->saleColor = Color::FromHex(0xFFD36B);
+    ib->saleColor = GameContent().settings().saleColor;
     b->AddComponent<CanvasGroup>();
     auto* press = b->AddComponent<Button>();
     press->onClick.AddListener([ib] { ib->OnClick(); });

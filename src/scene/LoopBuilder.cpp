@@ -190,6 +190,9 @@ SaleComponent* AddSaleEntry(GameObject* parent, int i) {
 
 void BuildSales(Scene& scene, GameObject* controllers) {
     auto* sale = controllers->CreateChild("SaleController")->AddComponent<SaleController>();
+    const SceneSettings& settings = GameContent().settings();
+    sale->saleTime = settings.saleTime;
+    sale->premiumSaleTime = settings.premiumSaleTime;
     GameObject* card = Card(scene, "SalePopularity", "Sale");
     GameObject* running = Build::Stretch(card, "Running");
     for (int i = 0; i < 3; ++i) sale->saleComps.push_back(AddSaleEntry(running, i));

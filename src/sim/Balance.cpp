@@ -4,14 +4,76 @@
 #include <cmath>
 #include <cstdio>
 
+#include "chests/LootboxController.h"
+#include "content/Decoration.h"
+#include "content/Items.h"
+#include "content/Table.h"
 #include "customers/CustomerStats.h"
 #include "customers/PopularityController.h"
 #include "economy/MoneyController.h"
+#include "economy/SaleController.h"
 #include "floor/CreateGrid.h"
+#include "floor/DecorComponent.h"
+#include "floor/Grid.h"
+#include "floor/TableComponnent.h"
 #include "platform/Analytics.h"
+#include "persistence/SaveController.h"
 #include "platform/PlayerPrefs.h"
 #include "progression/AchievementsController.h"
+#include "progression/CreateDecorUI.h"
 #include "progression/CreateTablesUI.h"
+#include "progression/UnlockController.h"
+#include "progression/UnlockShopController.h"
+#include "ui/TutorialController.h"
+
+double LongestGap(std::vector<double> times, double from, double to, double* start) {
+    std::sort(times.begin(), times.end());
+    double prev = from, best = 0, bestAt = from;
+    for (double t : times) {
+        if (t < from) continue;
+        if (t > to) break;
+        if (t - prev > best) best = t - prev, bestAt = prev;
+        prev = t;
+    }
+    if (to - prev > best) best = to - prev, bestAt = prev;
+    if (start) *start = bestAt;
+    return best;
+}
+
+bool CanEarnAgain(int64_t money, const EarnOptions& o) {
+    int64_t refunds = o.otherRefunds;
+    for (auto& t : o.tables) {
+        if (t.stocked) return true;
+        if (t.cheapestUnit > 0 && money >= t.cheapestUnit) return true;
+        refunds += t.refund;
+    }
+    for (auto& t : o.tables)
+        if (t.cheapestUnit > 0 && money + refunds - t.refund >= t.cheapestUnit) return true;
+    return o.cheapestNewTable > 0 && money + refunds >= o.cheapestNewTable;
+}
+
+namespace {
+// A scene that has finished loading the saved game (or runs the first-launch tutorial). While a
+// scene loads, its controllers still hold the content's start values (the start money, an
+// empty floor), which are no state of the game.
+bool SceneReady() {
+    if (SaveController::instance && SaveController::instance->canSave) return true;
+    return TutorialController::instance && TutorialController::instance->isTutorial;
+}
+
+bool TutorialOver() {
+    return PlayerPrefs::GetInt("tutorial", 0) == 1 &&
+           (!TutorialController::instance || !TutorialController::instance->isTutorial);
+}
+
+// The cheapest unlocked product of a table kind; 0 when it has none.
+int64_t CheapestUnit(const CreateTablesUI& cat, const Table* kind) {
+    int64_t best = 0;
+    for (const Items* p : kind->tableItems)
+        if (p && !cat.CheckIfLocked(p) && !p->positions.empty() && (best == 0 || p->price < best)) best = p->price;
+    return best;
+}
+}  // namespace
 
 void BalanceRecorder::Note(const std::string& milestone, double seconds) {
     for (auto& m : milestones_)
@@ -21,10 +83,13 @@ void BalanceRecorder::Note(const std::string& milestone, double seconds) {
 
 void BalanceRecorder::Frame(double seconds) {
     auto* wallet = MoneyController::instance;
-    if (wallet) {
+    const bool ready = SceneReady();
+    if (wallet && ready) {
         int64_t m = wallet->money;
         if (lastMoney_ >= 0 && m > lastMoney_) earnedTotal_ += m - lastMoney_;
         lastMoney_ = m;
+    } else {
+        lastMoney_ = -1;  // the loaded wallet is the next figure, not a gain
     }
     const auto& stats = CustomerStats::run();
     if (stats.purchases > 0) Note("first sale", seconds);
@@ -34,13 +99,31 @@ void BalanceRecorder::Frame(double seconds) {
         for (; analyticsSeen_ < rec->events.size(); ++analyticsSeen_) {
             const std::string& e = rec->events[analyticsSeen_].name;
             const std::string prefix = "Unlocked achievement ";
-            if (e.rfind(prefix, 0) == 0) Note("achievement " + e.substr(prefix.size()), seconds);
+            if (e.rfind(prefix, 0) == 0) {
+                Note("achievement " + e.substr(prefix.size()), seconds);
+                AchievementSeen seen{e.substr(prefix.size()), seconds, 0};
+                if (auto* ach = AchievementsController::instance)
+                    for (const Achievement* a : ach->achievements)
+                        if (a && a->DisplayName() == seen.name) {
+                            seen.name = a->assetName;
+                            if (auto* cat = CreateTablesUI::instance)
+                                for (const ContentRef& r : a->reward)
+                                    if ((r.table && cat->IsTableLocked(r.table)) || (r.item && cat->CheckIfLocked(r.item)))
+                                        ++seen.newRewards;
+                        }
+                collected_.push_back(seen);
+            }
             else if (e == "Bronze Ad Watched") Note("first ad chest", seconds);
             else if (e == "Tutorial Completed") Note("tutorial completed", seconds);
         }
     }
+    if (!ready) return;
+    WatchRewards(seconds);
+    WatchPurchases(seconds);
+    WatchChain(seconds);
     if (seconds + 1e-9 < nextSample_) return;
     nextSample_ += sampleSeconds_;
+    CheckEarning(seconds);
     Sample s;
     s.minute = seconds / 60.0;
     s.money = wallet ? wallet->money : PlayerPrefs::GetInt("Money", 0);
@@ -57,6 +140,124 @@ void BalanceRecorder::Frame(double seconds) {
     samples_.push_back(s);
 }
 
+void BalanceRecorder::WatchRewards(double seconds) {
+    if (auto* ach = AchievementsController::instance) {
+        bool ready = ach->achieved;
+        if (ready && !achievementReady_)
+            moments_.push_back({seconds, "achievement", ach->actualAchievement ? ach->actualAchievement->assetName : ""});
+        achievementReady_ = ready;
+    }
+    if (auto* box = LootboxController::instance) {
+        bool ready = box->setReward == LootboxController::SetReward::wait;
+        if (ready && !chestReady_) moments_.push_back({seconds, "chest", "key box"});
+        chestReady_ = ready;
+    }
+    if (auto* sale = SaleController::instance) {
+        bool offered = !sale->activeTimer && TutorialOver();
+        if (offered && !saleOffered_) moments_.push_back({seconds, "sale", "free sale"});
+        saleOffered_ = offered;
+    }
+}
+
+void BalanceRecorder::WatchPurchases(double seconds) {
+    if (seconds + 1e-9 < nextPurchaseCheck_) return;
+    nextPurchaseCheck_ = seconds + 0.5;
+    auto* wallet = MoneyController::instance;
+    auto* cat = CreateTablesUI::instance;
+    auto* grid = CreateGrid::instance;
+    if (!wallet || !cat || !grid) return;  // between scenes
+    const int64_t money = wallet->money;
+    std::set<std::string> now;
+    auto offer = [&](const std::string& key, int64_t price) {
+        if (price <= money) now.insert(key);
+    };
+    const bool room = !grid->IsGridFull();
+    std::set<const Items*> shown;
+    std::set<const Table*> kinds;
+    for (int x = 0; x < grid->xSize; ++x)
+        for (int y = 0; y < grid->ySize; ++y)
+            if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::table && c->table) {
+                kinds.insert(c->table->table);
+                if (c->table->item) shown.insert(c->table->item);
+            }
+    for (auto& t : cat->tables)
+        if (!t.locked && t.table && room) offer("table " + t.table->assetName, t.table->price);
+    for (const Items* p : cat->GetUnlockedItemsList()) {
+        if (!p || !p->table || cat->IsTableLocked(p->table) || shown.count(p)) continue;
+        const int64_t stock = int64_t{p->price} * static_cast<int64_t>(p->positions.size());
+        if (kinds.count(p->table)) offer("show " + p->assetName, stock);
+        else if (room) offer("show " + p->assetName, p->table->price + stock);
+    }
+    if (auto* shop = UnlockShopController::instance; shop && shop->UnlockedNewShop && shop->nextShop)
+        offer("next shop", shop->nextShop->price);
+    if (auto* u = UnlockController::instance)
+        for (auto& e : u->unlockable)
+            if (!e.unlocked) offer("unlockable " + e.name, e.price);
+    if (auto* d = CreateDecorUI::instance) {
+        if (!d->IsEverythingUnlocked()) offer("golden chest", d->GetPrice());
+        if (room)
+            for (auto& l : d->decorations)
+                if (!l.locked && l.decor) offer("decoration " + l.decor->assetName, l.decor->price);
+    }
+    for (auto& k : now)
+        if (!affordable_.count(k)) moments_.push_back({seconds, "purchase", k});
+    affordable_ = std::move(now);
+}
+
+void BalanceRecorder::WatchChain(double seconds) {
+    auto* ach = AchievementsController::instance;
+    if (!ach || !ach->actualAchievement) return;
+    const int32_t id = ach->actualAchievement->ID;  // the marker of an exhausted chain comes after the last
+    // A scene that is still loading shows the start of the chain for a moment; only moves forward count.
+    if (id <= chainAt_) return;
+    if (chainAt_ > 0)
+        for (int32_t k = chainAt_; k < id; ++k) {
+            std::string name = k >= 1 && k <= static_cast<int32_t>(ach->achievements.size()) && ach->achievements[k - 1]
+                                   ? ach->achievements[k - 1]->assetName
+                                   : "#" + std::to_string(k);
+            bool wasCollected = std::any_of(collected_.begin(), collected_.end(),
+                                            [&](const AchievementSeen& c) { return c.name == name; });
+            if (!wasCollected) skipped_.push_back({name, seconds, 0});
+        }
+    chainAt_ = id;
+}
+
+void BalanceRecorder::CheckEarning(double seconds) {
+    auto* wallet = MoneyController::instance;
+    auto* cat = CreateTablesUI::instance;
+    auto* grid = CreateGrid::instance;
+    if (!wallet || !cat || !grid) return;
+    EarnOptions o;
+    for (int x = 0; x < grid->xSize; ++x)
+        for (int y = 0; y < grid->ySize; ++y) {
+            const Grid* c = grid->Cell(x, y);
+            if (!c) continue;
+            if (c->type == GridType::table && c->table && c->table->table) {
+                EarnOptions::Placed p;
+                p.refund = MoneyController::GetRefundPrice(c->table->table->price);
+                p.cheapestUnit = CheapestUnit(*cat, c->table->table);
+                p.stocked = c->table->item && c->table->actualProducts > 0;
+                o.tables.push_back(p);
+            } else if (c->type == GridType::decor && c->decoration && c->decoration->decor) {
+                o.otherRefunds += MoneyController::GetRefundPrice(c->decoration->decor->price);
+            }
+        }
+    for (auto& t : cat->tables)
+        if (!t.locked && t.table)
+            if (int64_t unit = CheapestUnit(*cat, t.table); unit > 0)
+                if (o.cheapestNewTable == 0 || t.table->price + unit < o.cheapestNewTable)
+                    o.cheapestNewTable = t.table->price + unit;
+    ++earnChecks_;
+    bool stuck = !CanEarnAgain(wallet->money, o);
+    // The same floor after every coin has gone on purchases and every table has sold out (the
+    // tutorial, which has the player buy the first table, is over).
+    for (auto& t : o.tables) t.stocked = false;
+    bool stuckWhenSpent = TutorialOver() && !CanEarnAgain(0, o);
+    if (stuck) ++deadEnds_;
+    if (stuckWhenSpent) ++spentEverythingDeadEnds_;
+    if ((stuck || stuckWhenSpent) && firstDeadEnd_ < 0) firstDeadEnd_ = seconds;
+}
+
 nlohmann::ordered_json BalanceRecorder::ToJson() const {
     nlohmann::ordered_json j;
     nlohmann::ordered_json ms = nlohmann::ordered_json::object();
@@ -69,6 +270,17 @@ nlohmann::ordered_json BalanceRecorder::ToJson() const {
                        {"earnedPerMinute", s.earnedPerMinute}, {"popularity", s.popularity},
                        {"unlocked", s.unlocked}, {"tables", s.tables}, {"shop", s.shop},
                        {"purchases", s.purchases}, {"achievements", s.achievements}});
+    auto tenth = [](double v) { return std::round(v * 10) / 10; };
+    auto& moments = j["moments"] = nlohmann::ordered_json::array();
+    for (auto& m : moments_) moments.push_back({{"s", tenth(m.seconds)}, {"kind", m.kind}, {"what", m.what}});
+    auto& got = j["achievementsCollected"] = nlohmann::ordered_json::array();
+    for (auto& a : collected_) got.push_back({{"name", a.name}, {"s", tenth(a.seconds)}, {"newRewards", a.newRewards}});
+    auto& passed = j["achievementsSkipped"] = nlohmann::ordered_json::array();
+    for (auto& a : skipped_) passed.push_back({{"name", a.name}, {"s", tenth(a.seconds)}});
+    j["earning"] = {{"checks", earnChecks_},
+                    {"deadEnds", deadEnds_},
+                    {"spentEverythingDeadEnds", spentEverythingDeadEnds_},
+                    {"firstDeadEndSeconds", tenth(firstDeadEnd_)}};
     return j;
 }
 
@@ -118,7 +330,8 @@ std::string SvgLineChart(const std::string& title, const std::string& xLabel, co
     y0 = std::floor(y0 / ys) * ys;
     auto px = [&](double x) { return L + (x - x0) / (x1 - x0) * (W - L - R); };
     auto py = [&](double y) { return H - B - (y - y0) / (y1 - y0) * (H - T - B); };
-    static const char* colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b"};
+    static const char* colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e",
+                                    "#9467bd", "#8c564b", "#e377c2", "#17becf"};
     std::string o;
     char b[256];
     std::snprintf(b, sizeof b,
@@ -149,7 +362,7 @@ std::string SvgLineChart(const std::string& title, const std::string& xLabel, co
     o += "<text transform=\"translate(16," + Num(T + (H - T - B) / 2) + ") rotate(-90)\" text-anchor=\"middle\">" +
          Esc(yLabel) + "</text>\n";
     for (size_t i = 0; i < series.size(); ++i) {
-        const char* c = colours[i % 6];
+        const char* c = colours[i % 8];
         std::string pts;
         for (auto& [x, y] : series[i].points) {
             std::snprintf(b, sizeof b, "%.1f,%.1f ", px(x), py(y));

@@ -2,8 +2,44 @@
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
+
+// Something new for the player to collect or decide: an achievement ready to collect
+// ("achievement"), the key box ready to open ("chest"), a free timed sale on offer again after
+// the last one ended ("sale"), or a purchase that the wallet has just come to cover
+// ("purchase"). A purchase counts each time it turns affordable after it was not (or did not
+// exist): another table of an unlocked kind while the floor has room, putting an unlocked
+// product on show that the floor lacks (its stock, plus a table of its kind when the floor has
+// none), the next shop once it is open, a popularity unlockable, an unlocked decoration, the
+// golden chest. A customer paying is not one: coins fly by themselves, and counting them would
+// only measure how often customers come. Neither is the ad chest, which is on offer all the time.
+struct RewardMoment {
+    double seconds = 0;
+    std::string kind;
+    std::string what;
+};
+
+// The longest stretch of [from, to] with no moment in it; the ends of the range bound the first
+// and last stretch. `start` receives where that stretch begins.
+double LongestGap(std::vector<double> times, double from, double to, double* start = nullptr);
+
+// What a player who has run out of money has to work with on the floor.
+struct EarnOptions {
+    struct Placed {
+        int64_t refund = 0;        // what selling it back brings (table and stock)
+        int64_t cheapestUnit = 0;  // the cheapest unlocked product it can show; 0 when none
+        bool stocked = false;
+    };
+    std::vector<Placed> tables;
+    int64_t otherRefunds = 0;      // decorations
+    int64_t cheapestNewTable = 0;  // an unlocked kind with one unit of its cheapest product; 0 when none
+};
+// True when the player can put a product on show again without ads: a table still holds stock,
+// the money buys one unit for a table, or selling the other objects back pays for a unit on a
+// table kept, or for a new table with one unit.
+bool CanEarnAgain(int64_t money, const EarnOptions& options);
 
 // Watches one run of the game for pacing: when things first happen, and how the wallet,
 // popularity and unlocks move over time. Reads the scene and the run counters; changes nothing.
@@ -25,8 +61,23 @@ public:
     // Milestone -> game seconds, in the order they happened.
     const std::vector<std::pair<std::string, double>>& milestones() const { return milestones_; }
     int64_t earnedTotal() const { return earnedTotal_; }
+    const std::vector<RewardMoment>& moments() const { return moments_; }
+
+    struct AchievementSeen {
+        std::string name;
+        double seconds = 0;
+        int newRewards = 0;  // rewards still locked when it was collected (the rest a chest gave first)
+    };
+    const std::vector<AchievementSeen>& collected() const { return collected_; }
+    // Achievements the chain moved past without a collect (the catch-up on load).
+    const std::vector<AchievementSeen>& skipped() const { return skipped_; }
 
 private:
+    void WatchRewards(double seconds);
+    void WatchPurchases(double seconds);
+    void WatchChain(double seconds);
+    void CheckEarning(double seconds);
+
     double sampleSeconds_;
     double nextSample_ = 0;
     int64_t lastMoney_ = -1;
@@ -34,6 +85,15 @@ private:
     size_t analyticsSeen_ = 0;
     std::vector<Sample> samples_;
     std::vector<std::pair<std::string, double>> milestones_;
+
+    std::vector<RewardMoment> moments_;
+    bool achievementReady_ = false, chestReady_ = false, saleOffered_ = false;
+    double nextPurchaseCheck_ = 0;
+    std::set<std::string> affordable_;
+    std::vector<AchievementSeen> collected_, skipped_;
+    int32_t chainAt_ = 0;  // the furthest achievement the chain has reached
+    int64_t earnChecks_ = 0, deadEnds_ = 0, spentEverythingDeadEnds_ = 0;
+    double firstDeadEnd_ = -1;
 };
 
 // A small line chart as SVG text: one or more series over a shared x axis.

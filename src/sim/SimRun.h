@@ -27,6 +27,9 @@ struct RunSettings {
     // game (the physics keeps its 0.02 s step; at most 8 steps a frame, so at least 7 frames a
     // second) for less work. Results are repeatable for a given seed and frame rate.
     int framesPerSecond = 60;
+    // Also keep the report as it stood this many game minutes after the script (0: not kept), so
+    // a long run gives the figures of a shorter one on the way.
+    double reportAtMinutes = 0;
     // The bot stops acting once the warm-up is over: the measured frames are the game's own
     // (customers walking and buying, refills, coins), without the bot's taps.
     bool handsOff = false;
@@ -37,6 +40,7 @@ struct RunSettings {
 
 struct RunResult {
     nlohmann::ordered_json report;
+    nlohmann::ordered_json reportAt;  // see RunSettings::reportAtMinutes; null when not reached
     BalanceRecorder recorder;
     int failed = 0;  // script commands that failed
     bool started = false;

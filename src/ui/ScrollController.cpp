@@ -172,7 +172,13 @@ uint64_t ScrollController::Fingerprint() const {
     p.Add({static_cast<float>(index), isCentering ? 1.f : 0.f, dragging ? 1.f : 0.f, pos, speed,
            static_cast<float>(childs.size()), static_cast<float>(Screen::width), static_cast<float>(Screen::height)});
     AddChain(p, parentContent);
-    if (center) AddChain(p, center);
+    // The marker's own elements up to where its branch meets the list's.
+    for (const GameObject* e = center; e; e = e->parent()) {
+        bool shared = false;
+        for (const GameObject* q = parentContent; q && !shared; q = q->parent()) shared = q == e;
+        if (shared) break;
+        AddPlacement(p, e);
+    }
     // The buttons' scale and sideways slide are this wheel's own output; where each sits in the
     // list and whether it shows are what others change.
     for (GameObject* child : childs) {

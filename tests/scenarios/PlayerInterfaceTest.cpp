@@ -35,6 +35,16 @@ Items* ProductOf(Table* kind) {
         if (lock.item && lock.item->table == kind) return lock.item;
     return nullptr;
 }
+// Unlocks every product of a kind of table; returns them in catalogue order.
+std::vector<Items*> UnlockAllOf(Table* kind) {
+    std::vector<Items*> products;
+    for (const ItemLock& lock : CreateTablesUI::instance->items)
+        if (lock.item && lock.item->table == kind) {
+            CreateTablesUI::instance->UnlockItem(lock.item);
+            products.push_back(lock.item);
+        }
+    return products;
+}
 TableComponnent* TableAt(int x, int y) {
     Grid* cell = CreateGrid::instance->Cell(x, y);
     return cell ? cell->table : nullptr;
@@ -204,12 +214,7 @@ TEST(PlayerInterface, BackClosesWhatOpensOverAWindowFirst) {
     game.Frames(30);
 
     Table* kind = FirstKind();
-    std::vector<Items*> products;
-    for (const ItemLock& lock : CreateTablesUI::instance->items)
-        if (lock.item && lock.item->table == kind) {
-            CreateTablesUI::instance->UnlockItem(lock.item);
-            products.push_back(lock.item);
-        }
+    std::vector<Items*> products = UnlockAllOf(kind);
     ASSERT_GE(products.size(), 2u);
     CreateGrid::instance->LoadTable({1, 1, 0}, kind, products[0], 3, false, false);
     EditGrid::instance->SelectCell(1, 1, false);
@@ -285,14 +290,8 @@ TEST(PlayerInterface, CarouselNeighboursShowAndATapCentresThem) {
         SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h));
         PhoneGame game("carousel-" + std::to_string(p.w), p.w, p.h);
         ASSERT_TRUE(game.started);
-        CreateTablesUI* catalogue = CreateTablesUI::instance;
         Table* kind = FirstKind();
-        std::vector<Items*> products;
-        for (const ItemLock& lock : catalogue->items)
-            if (lock.item && lock.item->table == kind) {
-                catalogue->UnlockItem(lock.item);
-                products.push_back(lock.item);
-            }
+        std::vector<Items*> products = UnlockAllOf(kind);
         ASSERT_GE(products.size(), 4u);
         CreateGrid::instance->LoadTable({1, 1, 0}, kind, products[0], 2, false, false);
         EditGrid::instance->SelectCell(1, 1, false);

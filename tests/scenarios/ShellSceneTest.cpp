@@ -124,6 +124,31 @@ TEST(ShellScene, ControllersAreInPlaceAndVolumesComeFromThePreferences) {
     EXPECT_FLOAT_EQ(s.rt->prefs().GetFloat("sound"), 0.7f);
 }
 
+#include "content/ContentStore.h"
+#include "economy/SaleController.h"
+#include "floor/ItemButton.h"
+#include "scene/GameContent.h"
+
+// The sale lengths and the sale tint of the product buttons are content: a free and a premium
+// sale run as long as the content says, not the built-in defaults.
+TEST(ShellScene, SalesTakeTheirLengthsAndTintFromTheContent) {
+    ShellScene s("sale-content", ConfigOrigin::Default, nlohmann::json::object(), {}, true);
+    s.Frames(2);
+    const SceneSettings& content = GameContent().settings();
+    auto* sale = SaleController::instance;
+    ASSERT_NE(sale, nullptr);
+    // The content sets a premium sale apart from a free one, so the built-in 180 s would show.
+    ASSERT_NE(content.premiumSaleTime, content.saleTime);
+    sale->GenerateSale();
+    EXPECT_FLOAT_EQ(sale->timer, content.saleTime);
+    sale->GeneratePremiumSale();
+    EXPECT_FLOAT_EQ(sale->timer, content.premiumSaleTime);
+    EXPECT_FLOAT_EQ(sale->actualSaleTime, content.premiumSaleTime);
+    GameObject* button = s.Find("Canvas/Windows/Edit/Panel/TablePage/Products/Content/Product0");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetComponent<ItemButton>()->saleColor, content.saleColor);
+}
+
 #include "ui/TutorialController.h"
 
 TEST(ShellScene, AFirstLaunchStartsTheTutorialWithTheOtherPartsButtonsFound) {

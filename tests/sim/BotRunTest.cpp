@@ -110,6 +110,12 @@ TEST(Bots, CasualPlayerShowsWhatChestsAndAchievementsUnlock) {
     }
     EXPECT_GT(r.report["achievementsCollected"].get<int>(), 0);
     EXPECT_GT(r.report["salesStarted"].get<int>(), 0);
+    // The pacing figures see every collect the game counted, and each kind of reward moment.
+    EXPECT_EQ(static_cast<int>(r.recorder.collected().size()), r.report["achievementsCollected"].get<int>());
+    EXPECT_TRUE(r.recorder.skipped().empty());  // nothing reloads the scene in the first shop
+    std::set<std::string> momentKinds;
+    for (auto& m : r.recorder.moments()) momentKinds.insert(m.kind);
+    for (const char* k : {"achievement", "chest", "sale", "purchase"}) EXPECT_TRUE(momentKinds.count(k)) << k;
 }
 
 // Same seed, same game: the bot's choices and the customers' draws repeat exactly.

@@ -374,7 +374,15 @@ bool SdlRenderer::DrawStaticLayers(const DrawList& list) {
         staticH_ = h;
     }
     uint64_t print = StaticPrint(list, w, h);
-    if (!staticValid_ || print != staticPrint_) {
+    if (staticValid_ && print == staticPrint_) {
+        // unchanged: copied below
+    } else if (print != lastPrint_) {
+        // Moving (a pan, a zoom, a table changing): drawn straight to the screen until it holds
+        // still for a frame; keeping a picture that is gone next frame would only cost a copy.
+        lastPrint_ = print;
+        staticValid_ = false;
+        return false;
+    } else {
         if (SDL_SetRenderTarget(renderer_, staticLayers_) != 0) {
             staticUnavailable_ = true;
             return false;

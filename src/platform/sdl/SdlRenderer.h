@@ -95,7 +95,8 @@ private:
 
     SDL_Texture* staticLayers_ = nullptr;
     int staticW_ = 0, staticH_ = 0;
-    uint64_t staticPrint_ = 0;
+    uint64_t staticPrint_ = 0;  // what the kept picture shows
+    uint64_t lastPrint_ = 0;    // what the last frame showed
     bool staticValid_ = false;
     bool staticUnavailable_ = false;  // the renderer refused a target texture: not tried again
     int64_t scaledOnce_ = 0;  // pictures drawn scaled on the fly, before their kept copy exists
