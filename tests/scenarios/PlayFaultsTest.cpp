@@ -261,7 +261,10 @@ TEST(PlayFaults, APurchasePressedTwiceWhileItsWindowClosesIsChargedOnce) {
         g.Seconds(2);  // flying coins and refills settle
         const int moneyBefore = MoneyController::instance->money, btcBefore = MoneyController::instance->bitcoin;
         ASSERT_TRUE(g.Tap(button));
-        g.Tap(button);  // the window is still closing: the second press must not count
+        // The window is still closing: neither a second tap on the same spot nor a press that
+        // lands on the button itself (another window may have come up over it) counts.
+        g.Tap(button);
+        if (button->activeInHierarchy()) button->GetComponent<Button>()->Press();
         g.Seconds(1);
         EXPECT_EQ(MoneyController::instance->money, moneyBefore - money);
         EXPECT_EQ(MoneyController::instance->bitcoin, btcBefore - bitcoins);
