@@ -275,7 +275,7 @@ bool PlaySeed(const BalanceSettings& s, uint32_t seed, Json& out) {
         std::error_code ec;
         std::filesystem::remove_all(run.dataDir, ec);
         if (!r.started) {
-            std::fprintf(stderr, "seed %u, bot %s: the game did not start\n", seed, name.c_str());
+            std::fprintf(stderr, "seed %u, bot %s: the game did not start: %s\n", seed, name.c_str(), r.startError.c_str());
             return false;
         }
         std::printf("seed %u %-9s %.0f game min in %.1f wall s, %lld purchases, money %d, %d errors\n", seed, name.c_str(),
