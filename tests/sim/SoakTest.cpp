@@ -7,6 +7,7 @@
 #include "floor/CreateGrid.h"
 #include "floor/EditGrid.h"
 #include "floor/TableComponnent.h"
+#include "persistence/SaveController.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "progression/CreateTablesUI.h"
@@ -87,8 +88,9 @@ TEST(Soak, PlantedFaultsAreCaughtWithTheirSeedAndAction) {
         {"sold stock that never reached the save",
          [] {
              // A sale the floor save never hears of.
+             // Not while a stock save is due anyway: that one would take the planted change along.
              if (UIController::instance->actualState != UIState::none || EditGrid::instance->MoveMode ||
-                 TutorialController::instance->isTutorial)
+                 TutorialController::instance->isTutorial || SaveController::instance->stockPending())
                  return false;
              for (int x = 0; x < CreateGrid::instance->xSize; ++x)
                  for (int y = 0; y < CreateGrid::instance->ySize; ++y)
