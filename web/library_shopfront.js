@@ -95,4 +95,9 @@ mergeInto(LibraryManager.library, {
   shopfront_js_first_frame: function() {
     if (Module.onFirstFrame) Module.onFirstFrame();
   },
+
+  // The game's text field has focus (1) or lost it (0).
+  shopfront_js_text_input: function(on) {
+    if (Module.onTextInput) Module.onTextInput(!!on);
+  },
 });

@@ -11,7 +11,6 @@ cp "$GAME"/shopfront.js "$GAME"/shopfront.wasm "$GAME"/shopfront.data "$SITE.new
 for f in web/shell/*; do
   [ "$(basename "$f")" = sw.js ] || cp "$f" "$SITE.new/"
 done
-cp assets/sprites/ui/logo.png "$SITE.new/logo.png"
 files=$(cd "$SITE.new" && ls | sort)
 build=$(cd "$SITE.new" && cat $files | sha256sum | cut -c1-16)
 list=$(printf '%s\n' "./" $files | sed 's/.*/"&"/' | paste -sd, -)

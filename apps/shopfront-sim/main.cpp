@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
 
     run.allocations = [] { return g_allocations.load(std::memory_order_relaxed); };
     RunResult r = RunGame(run);
-    if (!r.started) { std::fprintf(stderr, "the game did not start\n"); return 1; }
+    if (!r.started) { std::fprintf(stderr, "the game did not start: %s\n", r.startError.c_str()); return 1; }
     std::printf("simulated %.1f game s in %.3f wall s (%lld frames), %d warnings, %d errors\n",
                 r.report["gameSeconds"].get<double>(), r.report["wallSeconds"].get<double>(),
                 static_cast<long long>(r.report["frames"].get<long long>()), Debug::WarningCount(), Debug::ErrorCount());

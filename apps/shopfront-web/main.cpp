@@ -6,10 +6,13 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/RemoteConfig.h"
 #include "platform/Runtime.h"
@@ -28,6 +31,7 @@
 extern "C" void shopfront_js_written(const char* path);
 extern "C" void shopfront_js_open_url(const char* url);
 extern "C" void shopfront_js_first_frame();
+extern "C" void shopfront_js_text_input(int on);
 
 namespace {
 constexpr const char* kDataDir = "/data";  // mounted from IndexedDB by the page
@@ -47,6 +51,7 @@ struct WebGame {
     double last = 0;
     bool hidden = false;
     bool drawn = false;
+    bool textInput = false;
     double frameMs = 0;  // main-thread time in frames since the last read (benchmark)
     long frames = 0;
 };
@@ -79,6 +84,12 @@ void Frame(void*) {
     g.backend->SetFrameTime(static_cast<float>(spent / 1000.0));
     g.frameMs += spent;
     ++g.frames;
+    // A phone shows its keyboard only for a page's own text box: the page puts one under the
+    // finger while the game's input field has focus.
+    if (bool on = SDL_IsTextInputActive() == SDL_TRUE; on != g.textInput) {
+        g.textInput = on;
+        shopfront_js_text_input(on ? 1 : 0);
+    }
     if (!g.drawn) {
         g.drawn = true;
         shopfront_js_first_frame();
@@ -102,6 +113,33 @@ EMSCRIPTEN_KEEPALIVE void shopfront_set_hidden(int hidden) {
 
 // The phone's Back (the page's history): the same as Escape on the desktop.
 EMSCRIPTEN_KEEPALIVE void shopfront_back() { PushKey(SDLK_AC_BACK); }
+
+// Text typed on the phone's keyboard (the page's text box); Backspace and Enter arrive as keys.
+EMSCRIPTEN_KEEPALIVE void shopfront_type(const char* text) {
+    if (!text) return;
+    std::string t = text;
+    for (size_t at = 0; at < t.size();) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        // Whole UTF-8 characters, as many as fit in one event.
+        size_t n = 0;
+        while (at + n < t.size()) {
+            size_t len = 1;
+            unsigned char c = static_cast<unsigned char>(t[at + n]);
+            if (c >= 0xF0) len = 4;
+            else if (c >= 0xE0) len = 3;
+            else if (c >= 0xC0) len = 2;
+            if (n + len >= sizeof e.text.text) break;
+            n += len;
+        }
+        if (n == 0) break;
+        std::memcpy(e.text.text, t.data() + at, std::min(n, t.size() - at));
+        SDL_PushEvent(&e);
+        at += n;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void shopfront_key(int which) { PushKey(which == 1 ? SDLK_RETURN : SDLK_BACKSPACE); }
 
 // Test hooks: where an object is on the canvas (0..1 from the top-left), and what it shows.
 EMSCRIPTEN_KEEPALIVE int shopfront_point_of(const char* path, float* out) {
@@ -129,6 +167,16 @@ EMSCRIPTEN_KEEPALIVE double shopfront_frame_ms() {
     g_game->frameMs = 0;
     g_game->frames = 0;
     return mean;
+}
+
+// The main camera: x, y and the half height it shows (pinch and drag tests).
+EMSCRIPTEN_KEEPALIVE int shopfront_camera(float* out) {
+    if (!Camera::main) return 0;
+    Vector3 p = Camera::main->transform().position();
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = Camera::main->orthographicSize;
+    return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE int shopfront_shown(const char* path) { return SceneProbe::Shown(path) ? 1 : 0; }

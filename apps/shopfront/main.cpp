@@ -151,7 +151,13 @@ int main(int argc, char** argv) {
     rt.remoteConfig = MakeRemoteConfig(services, dataDir);
     rt.analytics = MakeAnalytics(services, dataDir);
     rt.appHost = std::make_unique<SdlApplicationHost>();
-    if (!rt.Start()) return 1;
+    if (!rt.Start()) {
+        // Said where the player looks: the terminal, and a dialog when the game runs for them.
+        std::fprintf(stderr, "shopfront: %s\n", rt.startError().c_str());
+        if (screenshot.empty() && scriptPath.empty())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Shopfront", rt.startError().c_str(), nullptr);
+        return 1;
+    }
     backend.showFrameTime = fps || services.showFps;
 
     if (!scriptPath.empty()) {

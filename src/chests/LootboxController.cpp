@@ -17,6 +17,7 @@
 #include "progression/CreateTablesUI.h"
 #include "services/AdsController.h"
 #include "ui/UIController.h"
+#include "platform/SaveTogether.h"
 
 namespace {
 std::string Format(std::string pattern, const std::vector<std::string>& args) {
@@ -71,6 +72,7 @@ void LootboxController::UnlockAdBox() {
 }
 
 void LootboxController::UnlockProgressBox() {
+    SaveTogether together;  // the keys spent and what they unlocked
     std::vector<Loot> loot;
     if (CreateTablesUI::instance) loot = CreateTablesUI::instance->UnlockProgressLoot();
     loot.emplace_back(LootType::money, Random::Range(15, 75));
@@ -107,10 +109,12 @@ void LootboxController::SetGoldenBoxPrice() {
 }
 
 void LootboxController::GoldenBoxMoney() {
+    SaveTogether together;  // the price and the decoration it unlocks
     if (MoneyController::instance && MoneyController::instance->SubstractMoney(goldenMoney)) UnlockGoldenBox();
 }
 
 void LootboxController::GoldenBoxBitcoin() {
+    SaveTogether together;
     if (MoneyController::instance && MoneyController::instance->SubstractBitcoin(goldenBitcoin)) UnlockGoldenBox();
 }
 

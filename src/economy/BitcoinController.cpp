@@ -17,6 +17,7 @@
 #include "ui/RatingController.h"
 
 #include "persistence/SaveController.h"
+#include "platform/SaveTogether.h"
 
 namespace {
 const char* kSlotSprite = "<sprite name=\"btc\" color=#919191>";
@@ -155,6 +156,7 @@ void BitcoinController::AfterAd() {
 void BitcoinController::ChangeBtc() {
     MoneyController* money = MoneyController::instance;
     if (!money) return;
+    SaveTogether together;  // both sides of the exchange
     if (money->SubstractBitcoin(substractBitcoin)) {
         money->AddMoney(addMoney);
         SetActualBitcoinsUI();

@@ -94,6 +94,13 @@ void CoinsController::Update() {
     }
 }
 
+int64_t CoinsController::MoneyInFlight() const {
+    int64_t sum = 0;
+    for (size_t i = 0; i < pool.size() && i < money.size(); ++i)
+        if (pool[i] && pool[i]->activeSelf()) sum += money[i];
+    return sum;
+}
+
 void CoinsController::PayCoinsInFlight(bool land) {
     int64_t sum = 0;
     for (size_t i = 0; i < pool.size() && i < money.size(); ++i) {

@@ -29,6 +29,8 @@ public:
     void OnApplicationPause(bool paused) override;
     // Credits what every flying coin carries; `land` also hides them and refreshes the label.
     void PayCoinsInFlight(bool land);
+    // What the coins in the air carry, not yet in the wallet.
+    int64_t MoneyInFlight() const;
 
     // Launches a free coin from the screen point of world position `pos`, carrying `_money`.
     void SetCoin(Vector3 pos, int32_t _money);

@@ -1,5 +1,10 @@
 #include "economy/MoneyController.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "economy/CoinsController.h"
+
 #include <cstdint>
 #include <string>
 
@@ -60,11 +65,15 @@ Routine MoneyController::OpenBitcoinOffer() {
 }
 
 void MoneyController::Save() {
+    // Coins still flying to the label are as good as paid: saving them now keeps a refund that
+    // is saved together with its sale even if the game ends before they land.
+    int64_t carried = CoinsController::instance ? CoinsController::instance->MoneyInFlight() : 0;
+    const int32_t saved = static_cast<int32_t>(std::clamp<int64_t>(money + carried, INT32_MIN, INT32_MAX));
     if (Links::saveMoney) {
-        Links::saveMoney(money, bitcoin);
+        Links::saveMoney(saved, bitcoin);
         return;
     }
-    PlayerPrefs::SetInt("Money", money);
+    PlayerPrefs::SetInt("Money", saved);
     PlayerPrefs::SetInt("Bitcoin", bitcoin);
 }
 

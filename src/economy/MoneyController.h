@@ -39,8 +39,9 @@ public:
     void CheckMoneyBalance();
     void WatchAd();
     void AfterAd();
+    // Stores the wallet (with what coins in flight carry).
+    void Save();
 
 private:
-    void Save();
     Routine OpenBitcoinOffer();
 };

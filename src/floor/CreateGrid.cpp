@@ -18,6 +18,7 @@
 #include "platform/Random.h"
 #include "platform/SpriteRenderer.h"
 #include "ui/UIController.h"
+#include "platform/SaveTogether.h"
 
 namespace {
 const Vector3 kOccupiedCollider{1, 1, 1.2f};
@@ -249,6 +250,9 @@ std::vector<Items*> CreateGrid::GetItemsList() const {
 void CreateGrid::SellItem(int32_t x, int32_t y) {
     Grid* cell = Cell(x, y);
     if (!cell || cell->type != GridType::table || !cell->table) return;
+    // The refund flies to the wallet as coins; the wallet is saved with what they carry, in one
+    // go with the floor that no longer holds the table.
+    SaveTogether together;
     Links::Call(Links::sellAllProducts);
     TableComponnent* t = cell->table;
     if (CoinsController::instance)
@@ -257,12 +261,14 @@ void CreateGrid::SellItem(int32_t x, int32_t y) {
     t->gameObject->SetActive(false);
     cell->ResetCell();
     SetEmptyCollider(x, y);
+    if (MoneyController::instance) MoneyController::instance->Save();
     Links::Call(Links::saveGrid);
 }
 
 void CreateGrid::SellDecor(int32_t x, int32_t y) {
     Grid* cell = Cell(x, y);
     if (!cell || cell->type != GridType::decor || !cell->decoration) return;
+    SaveTogether together;
     DecorComponent* d = cell->decoration;
     if (CoinsController::instance)
         CoinsController::instance->SetCoin(d->transform().position(),
@@ -270,6 +276,7 @@ void CreateGrid::SellDecor(int32_t x, int32_t y) {
     d->gameObject->SetActive(false);
     cell->ResetCell();
     SetEmptyCollider(x, y);
+    if (MoneyController::instance) MoneyController::instance->Save();
     Links::Call(Links::saveGrid);
 }
 

@@ -21,6 +21,7 @@
 #include "progression/CreateTablesUI.h"
 #include "ui/ScrollController.h"
 #include "ui/UIController.h"
+#include "platform/SaveTogether.h"
 
 namespace {
 std::string Dollars(int32_t v) { return std::to_string(v) + "$"; }
@@ -207,6 +208,7 @@ void EditSetProducts::RefillAllProducts() {
     if (!tableComp || !tableComp->item || !MoneyController::instance) return;
     // Never a negative payment, even for a stock above the capacity.
     const int32_t d = std::max(CapacityOf(tableComp) - tableComp->actualProducts, 0);
+    SaveTogether together;  // the payment and the stock
     if (!MoneyController::instance->SubstractMoney(tableComp->item->price * d)) {
         Debug::Log("nemas peniaze");
         return;
@@ -231,6 +233,7 @@ void EditSetProducts::AddOneProduct() {
         return;
     }
     Links::Call(Links::checkIntersticial);
+    SaveTogether together;
     if (!MoneyController::instance->SubstractMoney(price)) return;
     tableComp->actualProducts += 1;
     tableComp->SetSprite();

@@ -21,6 +21,8 @@
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SaveStore.h"
+#include "platform/SaveTogether.h"
+#include "platform/SceneManager.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "progression/CreateTablesUI.h"
@@ -195,8 +197,53 @@ void SaveController::ApplySettings(const nlohmann::json& settings) {
     }
 }
 
+bool SaveController::RecoverLostPreferences() {
+    SaveStore& store = SaveSystem::store();
+    bool gridOk = false;
+    std::vector<Grid> floor = ReadEntry<std::vector<Grid>>("Grid", {}, &gridOk);
+    bool unlocks = store.Exists("tables") || store.Exists("items") || store.Exists("decors");
+    bool ach = false;
+    AchievementsSave rec = ReadEntry<AchievementsSave>("Achievements", AchievementsSave{}, &ach);
+    ach = ach && !(rec == AchievementsSave{});
+    std::vector<std::string> popularity = ReadEntry<std::vector<std::string>>("Popularity", {});
+    if (floor.empty() && !unlocks && !ach && popularity.empty()) return false;  // nothing to keep
+    // The floor tells which shop it was built in: the smallest one it fits.
+    int32_t shop = 0;
+    if (ShopsController::instance) {
+        const auto& shops = ShopsController::instance->shops;
+        auto fits = [&](const ShopsController::Shop& s) {
+            return std::all_of(floor.begin(), floor.end(), [&](const Grid& g) {
+                return g.x >= 0 && g.y >= 0 && g.x < s.x && g.y < s.y;
+            });
+        };
+        while (shop + 1 < static_cast<int32_t>(shops.size()) && !fits(shops[shop])) ++shop;
+    }
+    Debug::LogError("The preferences were lost; keeping the saved game: a floor of " + std::to_string(floor.size()) +
+                    " objects (shop " + std::to_string(shop + 1) + ")" + (unlocks ? ", the unlock lists" : "") +
+                    (ach ? ", the achievement progress" : "") +
+                    (popularity.empty() ? "" : ", " + std::to_string(popularity.size()) + " popularity unlockables") +
+                    "; the wallet starts again at 500$, the sold count at 0");
+    {
+        SaveTogether together;
+        PlayerPrefs::SetInt("tutorial", 1);
+        PlayerPrefs::SetInt("version", savingVersion);
+        PlayerPrefs::SetInt("Money", 500);
+        PlayerPrefs::SetInt("Bitcoin", 0);
+        PlayerPrefs::SetInt("progress", 0);
+        PlayerPrefs::SetInt("soldProducts", 0);
+        PlayerPrefs::SetInt("actualShop", shop);
+    }
+    // This scene was set up from the empty preferences (the first shop's grid, the tutorial):
+    // build it again from the recovered ones before anything is loaded or saved.
+    SceneManager::LoadScene(1);
+    return true;
+}
+
 void SaveController::Load() {
     FinishPromoPayout();
+    // Preferences that were there but can't be read are not a first launch: a new game would
+    // write an empty floor and fresh achievements over readable files.
+    if (!PlayerPrefs::HasKey("tutorial") && PlayerPrefs::store().lost() && RecoverLostPreferences()) return;
     if (!PlayerPrefs::HasKey("tutorial")) {
         ResetProgress(false);
         return;
@@ -293,9 +340,7 @@ void SaveController::SavePopularity() {
 }
 
 void SaveController::SaveMoney() {
-    if (!MoneyController::instance) return;
-    PlayerPrefs::SetInt("Money", MoneyController::instance->money);
-    PlayerPrefs::SetInt("Bitcoin", MoneyController::instance->bitcoin);
+    if (MoneyController::instance) MoneyController::instance->Save();
 }
 
 void SaveController::SaveProgress() {

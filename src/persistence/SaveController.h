@@ -116,6 +116,10 @@ public:
     std::vector<Grid> BuildGridRecords() const;
 
 private:
+    // The preference file was there but unusable: rebuilds the preferences a saved game needs
+    // around the floor and the lists that can still be read, then has the scene built again.
+    // False when there is nothing to keep (a new game is then as good).
+    bool RecoverLostPreferences();
     // True (logged) while the saved game has been replaced and the scene waits for its reload.
     static bool Stale(const char* id);
     // Stock changes (sales, refills, units taken back) not yet in the saved floor.

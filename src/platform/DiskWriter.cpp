@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 
@@ -22,14 +24,25 @@ DiskWriter::DiskWriter(FileSystem& fs, Mode mode) : fs_(fs), mode_(mode) {
     if (mode_ == Mode::Background) worker_ = std::thread([this] { WorkerLoop(); });
 }
 
-DiskWriter::~DiskWriter() {
+DiskWriter::~DiskWriter() { Close(); }
+
+void DiskWriter::Close() {
+    bool groupOpen;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_) return;
+        // A group left open (an exception on the way, say): what it holds still goes out.
+        groupOpen = groupDepth_ > 0;
+        if (groupOpen) groupDepth_ = 1;
+    }
+    if (groupOpen) EndGroup();
     if (mode_ == Mode::Background) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
         }
         wake_.notify_all();
-        worker_.join();
+        if (worker_.joinable()) worker_.join();
     } else {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!queue_.empty() && RunHead(lock)) {
@@ -38,15 +51,24 @@ DiskWriter::~DiskWriter() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (const Job& job : queue_) {
         ++stats_.lost;
-        Debug::LogError("Could not save " + job.path + " before closing; its last change is lost");
+        Debug::LogError("Could not save " + job.Label() + " before closing; its last change is lost");
     }
+    queue_.clear();
+    closed_ = true;
+}
+
+std::string DiskWriter::Job::Label() const {
+    if (group.empty()) return path;
+    std::string names;
+    for (const File& f : group) names += (names.empty() ? "" : ", ") + f.path;
+    return names;
 }
 
 bool DiskWriter::IsHelperName(const std::string& name) {
     auto ends = [&](const std::string& s) {
         return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
     };
-    return ends(".lastgood") || name.find(".tmp-") != std::string::npos ||
+    return ends(".lastgood") || name == kJournalName || name.find(".tmp-") != std::string::npos ||
            name.find(".corrupt-") != std::string::npos;
 }
 
@@ -55,12 +77,16 @@ void DiskWriter::Enqueue(const std::string& path, std::string bytes, Check check
     // The newest waiting copy of the same file can simply be replaced: nothing queued after it
     // can reach the disk before it, so the order on disk stays the order of the changes.
     size_t busy = headBusy_ ? 1 : 0;
-    if (queue_.size() > busy && queue_.back().path == path) {
+    if (queue_.size() > busy && !path.empty() && queue_.back().path == path) {
         queue_.back().bytes = std::move(bytes);
         ++stats_.merged;
         return;
     }
-    queue_.push_back(Job{path, std::move(bytes), check, 0});
+    Job job;
+    job.path = path;
+    job.bytes = std::move(bytes);
+    job.check = check;
+    queue_.push_back(std::move(job));
     if (queue_.size() > kMaxQueue) {
         // The disk can't keep up (or keeps failing): keep only the newest copy of each file.
         if (!behindLogged_) {
@@ -70,10 +96,11 @@ void DiskWriter::Enqueue(const std::string& path, std::string bytes, Check check
         std::deque<Job> kept;
         size_t start = 0;
         if (headBusy_ || queue_.front().failedTries) kept.push_back(queue_.front()), start = 1;
+        // Groups are kept whole: what belongs together still lands together.
         std::map<std::string, size_t> last;
         for (size_t i = start; i < queue_.size(); ++i) last[queue_[i].path] = i;
         for (size_t i = start; i < queue_.size(); ++i)
-            if (last[queue_[i].path] == i) kept.push_back(std::move(queue_[i]));
+            if (!queue_[i].group.empty() || last[queue_[i].path] == i) kept.push_back(std::move(queue_[i]));
             else ++stats_.merged;
         queue_ = std::move(kept);
     }
@@ -81,8 +108,18 @@ void DiskWriter::Enqueue(const std::string& path, std::string bytes, Check check
 
 bool DiskWriter::Replace(const std::string& path, std::string bytes, Check check) {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (groupDepth_ > 0) {
+        for (File& f : openGroup_)
+            if (f.path == path) {
+                f.bytes = std::move(bytes);
+                f.check = check;
+                return true;
+            }
+        openGroup_.push_back(File{path, std::move(bytes), check});
+        return true;
+    }
     Enqueue(path, std::move(bytes), check);
-    if (mode_ == Mode::Background) {
+    if (mode_ == Mode::Background && !closed_) {
         lock.unlock();
         wake_.notify_one();
         return true;
@@ -92,9 +129,48 @@ bool DiskWriter::Replace(const std::string& path, std::string bytes, Check check
     return true;
 }
 
+void DiskWriter::BeginGroup() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++groupDepth_;
+}
+
+void DiskWriter::EndGroup() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (groupDepth_ == 0 || --groupDepth_ > 0) return;
+    std::vector<File> files = std::move(openGroup_);
+    openGroup_.clear();
+    if (files.empty()) return;
+    bool oneFolder = true;
+    for (const File& f : files) oneFolder = oneFolder && FileIO::ParentOf(f.path) == FileIO::ParentOf(files[0].path);
+    if (files.size() == 1 || !oneFolder) {
+        // One file is replaced atomically anyway. (Files in several folders can't share a
+        // journal; they go one by one, in order.)
+        for (File& f : files) Enqueue(f.path, std::move(f.bytes), f.check);
+    } else {
+        ++stats_.queued;
+        Job job;
+        job.group = std::move(files);
+        queue_.push_back(std::move(job));
+    }
+    if (mode_ == Mode::Background && !closed_) {
+        lock.unlock();
+        wake_.notify_one();
+        return;
+    }
+    while (!queue_.empty())
+        if (!RunHead(lock)) return;
+}
+
+bool DiskWriter::Failing(int minTries, std::string* why) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queue_.empty() || queue_.front().failedTries < minTries) return false;
+    if (why) *why = ErrText(queue_.front().lastErr);
+    return true;
+}
+
 bool DiskWriter::Flush() {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (mode_ == Mode::Immediate) {
+    if (mode_ == Mode::Immediate || closed_) {
         while (!queue_.empty())
             if (!RunHead(lock)) return false;
         return true;
@@ -130,8 +206,11 @@ bool DiskWriter::RunHead(std::unique_lock<std::mutex>& lock) {
     auto hook = onDurable_;
     lock.unlock();
     const char* step = "";
-    int err = ReplaceNow(job, step);
-    if (!err && hook) hook(job.path, job.bytes);
+    int err = job.group.empty() ? ReplaceNow(job, step) : ReplaceGroupNow(job, step);
+    if (!err && hook) {
+        if (job.group.empty()) hook(job.path, job.bytes);
+        for (const File& f : job.group) hook(f.path, f.bytes);
+    }
     lock.lock();
     headBusy_ = false;
     ++attempts_;
@@ -139,13 +218,14 @@ bool DiskWriter::RunHead(std::unique_lock<std::mutex>& lock) {
     if (err) {
         ++stats_.failedTries;
         head.lastTry = attempts_;
+        head.lastError = job.Label() + " (" + step + "): " + ErrText(err);
+        head.lastErr = err;
         if (head.failedTries++ == 0)
-            Debug::LogError("Cannot save " + job.path + " (" + step + "): " + ErrText(err) +
-                            "; the change is kept in memory and will be written again");
+            Debug::LogError("Cannot save " + head.lastError + "; the change is kept in memory and will be written again");
     } else {
-        ++stats_.written;
+        stats_.written += job.group.empty() ? 1 : static_cast<int64_t>(job.group.size());
         if (head.failedTries > 0)
-            Debug::Log("Saved " + job.path + " after " + std::to_string(head.failedTries) + " failed tries");
+            Debug::Log("Saved " + job.Label() + " after " + std::to_string(head.failedTries) + " failed tries");
         // A newer copy may have been merged into the head while it was being written.
         if (head.bytes == job.bytes) queue_.pop_front();
         else head.failedTries = 0;
@@ -164,7 +244,7 @@ void DiskWriter::WorkerLoop() {
             while (!queue_.empty()) {
                 if (RunHead(lock)) continue;
                 ++stats_.lost;
-                Debug::LogError("Could not save " + queue_.front().path + " before closing; its last change is lost");
+                Debug::LogError("Could not save " + queue_.front().Label() + " before closing; its last change is lost");
                 queue_.pop_front();
             }
             break;
@@ -267,4 +347,90 @@ int DiskWriter::ReplaceNow(const Job& job, const char*& step) {
     }
     step = "syncdir";
     return fs_.SyncDir(FileIO::ParentOf(path));
+}
+
+// The journal: {"files":[{"name":..., "bytes":...}, ...]}, names relative to its folder. The
+// encoders give valid UTF-8, so the bytes fit JSON strings as they are.
+int DiskWriter::ReplaceGroupNow(const Job& job, const char*& step) {
+    const std::string dir = FileIO::ParentOf(job.group.front().path);
+    const std::string journal = FileIO::Join(dir, kJournalName);
+    nlohmann::json files = nlohmann::json::array();
+    for (const File& f : job.group) {
+        size_t slash = f.path.find_last_of('/');
+        files.push_back({{"name", slash == std::string::npos ? f.path : f.path.substr(slash + 1)}, {"bytes", f.bytes}});
+    }
+    std::string bytes = nlohmann::json{{"files", files}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string temp = FileIO::TempNameFor(journal);
+    if (int err = FileIO::WriteSyncedTemp(fs_, temp, bytes, step)) return err;
+    step = "rename";
+    if (int err = fs_.Rename(temp, journal)) {
+        fs_.Remove(temp);
+        return err;
+    }
+    step = "syncdir";
+    if (int err = fs_.SyncDir(dir)) return err;
+    for (const File& f : job.group) {
+        Job one;
+        one.path = f.path;
+        one.bytes = f.bytes;
+        one.check = f.check;
+        if (int err = ReplaceNow(one, step)) return err;
+    }
+    step = "remove journal";
+    if (int err = fs_.Remove(journal); err && err != ENOENT) return err;
+    step = "syncdir";
+    return fs_.SyncDir(dir);
+}
+
+bool DiskWriter::FinishGroup(const std::string& dir) {
+    const std::string journal = FileIO::Join(dir, kJournalName);
+    if (!fs_.Exists(journal)) return false;
+    std::string bytes;
+    nlohmann::json doc;
+    std::string why;
+    if (int err = fs_.ReadAll(journal, bytes)) {
+        Debug::LogError("Unfinished saves in " + journal + " cannot be read (" + ErrText(err) + "); left in place");
+        return false;
+    }
+    std::vector<File> files;
+    doc = nlohmann::json::parse(bytes, nullptr, false);
+    if (doc.is_object() && doc.contains("files") && doc["files"].is_array()) {
+        for (const auto& f : doc["files"]) {
+            if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("bytes") ||
+                !f["bytes"].is_string()) {
+                files.clear();
+                break;
+            }
+            std::string name = f["name"].get<std::string>();
+            if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+                name.find('\\') != std::string::npos || IsHelperName(name) || name == kJournalName) {
+                files.clear();
+                break;
+            }
+            files.push_back(File{FileIO::Join(dir, name), f["bytes"].get<std::string>(), nullptr});
+        }
+    }
+    if (files.empty()) {
+        std::string aside = KeepAside(journal);
+        Debug::LogError("Unfinished saves in " + journal + " are not readable; kept aside as " +
+                        (aside.empty() ? std::string("(failed)") : aside));
+        return false;
+    }
+    std::string names;
+    for (const File& f : files) {
+        Job one;
+        one.path = f.path;
+        one.bytes = f.bytes;
+        const char* step = "";
+        if (int err = ReplaceNow(one, step)) {
+            Debug::LogError("Cannot finish the unfinished saves of " + journal + ": " + f.path + " (" + step +
+                            "): " + ErrText(err) + "; tried again on the next launch");
+            return false;
+        }
+        names += (names.empty() ? "" : ", ") + f.path.substr(f.path.find_last_of('/') + 1);
+    }
+    fs_.Remove(journal);
+    fs_.SyncDir(dir);
+    Debug::LogWarning("Finished saving changes that the last run left half written: " + names);
+    return true;
 }

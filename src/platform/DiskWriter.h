@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -22,6 +23,11 @@
 // previous copy is still the newest waiting one just replaces that copy. A failed file stays at
 // the head of the queue and is retried with a growing pause; everything queued after it waits.
 // Immediate mode does the same work before Replace returns (tools, tests, simple programs).
+//
+// Files replaced between BeginGroup and EndGroup belong together (a payment and what it paid
+// for): they go to disk as one unit. A journal holding all of them is made durable first, then
+// each file is replaced, then the journal is removed; a run that dies in between leaves the
+// journal, and FinishGroup puts every file of it in place on the next launch.
 class DiskWriter {
 public:
     enum class Mode { Immediate, Background };
@@ -38,6 +44,22 @@ public:
     bool Replace(const std::string& path, std::string bytes, Check check);
     // Waits until everything queued so far has been tried; true when all of it is on disk.
     bool Flush();
+    // Last tries for everything queued, then the worker stops; later writes are done at once.
+    // The destructor does this too; the runtime calls it while the log is still open.
+    void Close();
+
+    // Replaces made until the matching EndGroup reach the disk together. Groups nest; the
+    // outermost one counts. Every file of a group must be in the same folder.
+    void BeginGroup();
+    void EndGroup();
+    static constexpr const char* kJournalName = "saves.journal";
+    // Puts in place the files of a group that a previous run left half written in `dir`, then
+    // removes the journal. Call before anything in `dir` is read. True when one was finished.
+    bool FinishGroup(const std::string& dir);
+
+    // Whether the file at the head of the queue has failed `minTries` times or more in a row,
+    // and the system's words for the last error when it has ("No space left on device").
+    bool Failing(int minTries, std::string* why = nullptr) const;
     // Files queued but not yet on disk.
     size_t pending() const;
 
@@ -60,12 +82,22 @@ public:
     void OnDurable(std::function<void(const std::string& path, const std::string& bytes)> hook);
 
 private:
-    struct Job {
+    struct File {
         std::string path, bytes;
+        Check check = nullptr;
+    };
+    struct Job {
+        std::string path, bytes;  // path is empty for a group
         Check check = nullptr;
         int failedTries = 0;
         uint64_t lastTry = 0;  // value of attempts_ after its last failed try
+        std::vector<File> group;  // the files of a group, in the order first queued
+        std::string lastError;    // the failed call and its error, after a failed try
+        int lastErr = 0;
+        std::string Label() const;
     };
+    // One group: journal, files, journal removed. 0 or errno.
+    int ReplaceGroupNow(const Job& job, const char*& step);
     // One durable replacement. 0 or errno; `step` names the call that failed.
     int ReplaceNow(const Job& job, const char*& step);
     int PromoteToLastGood(const std::string& path);
@@ -86,4 +118,7 @@ private:
     std::function<void(const std::string&, const std::string&)> onDurable_;
     std::thread worker_;
     bool behindLogged_ = false;
+    bool closed_ = false;
+    int groupDepth_ = 0;
+    std::vector<File> openGroup_;
 };

@@ -84,6 +84,7 @@ bool PrefsStore::LoadFile(const std::string& file, std::string& why) {
 bool PrefsStore::Load() {
     ints_.clear();
     floats_.clear();
+    lost_ = false;
     if (path_.empty()) return true;
     DiskWriter& w = writer();
     w.Flush();
@@ -115,6 +116,7 @@ bool PrefsStore::Load() {
     }
     ints_.clear();
     floats_.clear();
+    lost_ = true;
     Debug::LogError("No readable preferences; starting with empty preferences");
     return clean;
 }

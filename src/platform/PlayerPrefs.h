@@ -16,6 +16,9 @@ public:
     PrefsStore(std::string path, DiskWriter& writer);
     ~PrefsStore();
     bool Load();  // reads the file; false (logged) when a file was unreadable and kept aside
+    // After Load: a preferences file was there but neither it nor its last-good copy could be
+    // used (damaged, or an error reading it), so the values are gone. That is not a first run.
+    bool lost() const { return lost_; }
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.f) const;
     void SetInt(const std::string& key, int value);
@@ -27,6 +30,7 @@ public:
     int writes() const { return writes_; }
     // Waits until the latest values are on disk; false when the disk keeps failing (logged).
     bool Flush();
+    DiskWriter& diskWriter() const { return writer(); }
 
     // The exact bytes of the file for the current values.
     std::string Encode() const;
@@ -43,6 +47,7 @@ private:
     std::map<std::string, int> ints_;
     std::map<std::string, float> floats_;
     int writes_ = 0;
+    bool lost_ = false;
 };
 
 // Static access to the run's store, as the game code uses it.

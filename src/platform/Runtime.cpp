@@ -17,13 +17,15 @@
 Runtime::Runtime(IBackend& backend, RuntimeOptions options)
     : backend_(backend),
       options_(std::move(options)),
-      diskWriter_(FileSystem::Real(), options_.writerMode),
+      diskWriter_(options_.fileSystem ? *options_.fileSystem : FileSystem::Real(), options_.writerMode),
       prefs_(FileIO::Join(options_.dataDir, "prefs.json"), diskWriter_),
       saves_(options_.dataDir, diskWriter_) {
     if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
+    folderLock = IFolderLock::MakeDefault();
 }
 
 Runtime::~Runtime() {
+    if (!wired_) return;  // never got the folder: nothing of it, nor of the engine, is ours
     SceneManager::UnloadAll();
     PlayerPrefs::SetStore(nullptr);
     SaveSystem::SetStore(nullptr);
@@ -35,17 +37,27 @@ Runtime::~Runtime() {
     Application::SetHost(nullptr);
     Fonts::SetMetrics(nullptr);
     MainThread::Drain();
+    // The writer's last tries and what they could not save still belong in the log.
+    diskWriter_.Close();
     if (options_.logToFile) Debug::CloseLogFile();
+    if (folderLock) folderLock->Release();
 }
 
 std::string Runtime::DefaultAssetsDir() { return Assets::Locate(); }
 
 bool Runtime::Start() {
-    if (!FileIO::MakeDirs(options_.dataDir)) {
-        Debug::LogError("Cannot create the data folder " + options_.dataDir);
+    auto fail = [&](const std::string& why) {
+        startError_ = why;
+        Debug::LogError(why);
         return false;
-    }
+    };
+    if (!FileIO::MakeDirs(options_.dataDir)) return fail("Cannot create the data folder " + options_.dataDir);
+    // Before anything in the folder is read or written, even the log: it may be another run's.
+    std::string why;
+    if (folderLock && !folderLock->Acquire(options_.dataDir, why)) return fail(why);
+    wired_ = true;
     if (options_.logToFile) Debug::OpenLogFile(FileIO::Join(options_.dataDir, "shopfront.log"));
+    diskWriter_.FinishGroup(options_.dataDir);
     seed_ = options_.seed ? options_.seed
                           : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::InitState(seed_);
@@ -65,6 +77,7 @@ bool Runtime::Start() {
     Application::SetHost(appHost.get());
     std::string manifest = Assets::Path("sprites/sprites.json");
     if (Assets::FileExists(manifest)) Assets::sprites().LoadManifest(manifest);
+    if (std::string problem = SceneManager::RunStartCheck(); !problem.empty()) return fail(problem);
     Debug::Log("Shopfront " + Application::version() + " seed " + std::to_string(seed_) + " data " + options_.dataDir);
     started_ = SceneManager::LoadNow(options_.firstScene);
     return started_;

@@ -9,6 +9,7 @@
 #include "platform/Backend.h"
 #include "platform/Http.h"
 #include "platform/DiskWriter.h"
+#include "platform/FolderLock.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/RemoteConfig.h"
 #include "platform/SaveStore.h"
@@ -20,6 +21,7 @@ struct RuntimeOptions {
     uint32_t seed = 0;      // 0: seeded from the clock
     bool logToFile = true;
     int firstScene = 0;
+    FileSystem* fileSystem = nullptr;  // the stores' disk; the machine's own by default
     // Background: saves go to disk on a worker thread. Immediate: at once (the browser, whose
     // save folder is in memory and copied to IndexedDB by the page).
     DiskWriter::Mode writerMode = DiskWriter::Mode::Background;
@@ -38,9 +40,14 @@ public:
     std::unique_ptr<IRemoteConfig> remoteConfig;
     std::unique_ptr<IAnalytics> analytics;
     std::unique_ptr<IApplicationHost> appHost;
+    // Keeps a second copy of the game off the save folder; the platform's own by default. A
+    // program may take it early (before writing anything there) and hand it in.
+    std::unique_ptr<IFolderLock> folderLock;
 
-    // Wires everything and loads the first scene.
+    // Wires everything and loads the first scene. False when the run can't start: the reason is
+    // in startError() (and the log), for the program to show before it exits.
     bool Start();
+    const std::string& startError() const { return startError_; }
     // One frame of `unscaledDelta` seconds.
     void Frame(float unscaledDelta);
     bool quitRequested() const;
@@ -72,5 +79,7 @@ private:
     int64_t frames_ = 0;
     double gameSeconds_ = 0;
     bool started_ = false;
+    bool wired_ = false;  // the folder is ours and the engine's access points are being set
     bool background_ = false;
+    std::string startError_;
 };

@@ -76,6 +76,7 @@ public:
     bool Flush();
 
     const std::string& dir() const { return dir_; }
+    DiskWriter& diskWriter() const { return writer(); }
     std::string PathOf(const std::string& id) const;
     // The exact bytes written for a value (mark + compact JSON).
     static std::string Encode(const json& value);

@@ -21,7 +21,10 @@ void SceneManager::Register(int index, const std::string& name, Builder builder)
 
 bool SceneManager::IsRegistered(int index) { return Registry().count(index) != 0; }
 
-void SceneManager::ClearRegistry() { Registry().clear(); }
+void SceneManager::ClearRegistry() {
+    Registry().clear();
+    startCheck_ = nullptr;
+}
 
 void SceneManager::LoadScene(int index) {
     if (!IsRegistered(index)) {

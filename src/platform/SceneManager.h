@@ -32,6 +32,10 @@ public:
     static void ProcessPending();
     static void UnloadAll();
     static void ClearRegistry();
+    // What the scenes need before any of them may run (their content, say): "" when all is
+    // there, else the reason. The runtime refuses to start without it. Cleared with the registry.
+    static void SetStartCheck(std::function<std::string()> check) { startCheck_ = std::move(check); }
+    static std::string RunStartCheck() { return startCheck_ ? startCheck_() : std::string(); }
 
 private:
     static inline std::unique_ptr<Scene> active_;
@@ -39,4 +43,5 @@ private:
     static inline std::shared_ptr<AsyncOperation> pendingAsync_;
     static inline int asyncIndex_ = -1;
     static inline int loads_ = 0;
+    static inline std::function<std::string()> startCheck_;
 };

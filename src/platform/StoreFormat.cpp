@@ -1,6 +1,7 @@
 #include "platform/StoreFormat.h"
 
 #include <climits>
+#include <set>
 #include <cmath>
 #include <string_view>
 #include <system_error>
@@ -47,9 +48,29 @@ static bool Parse(const std::string& bytes, Json& out, std::string& why) {
         why = "is nested too deeply";
         return false;
     }
-    out = Json::parse(body.begin(), body.end(), nullptr, false);
+    // A member given twice would silently keep one of the two values: such a file was not
+    // written by us, so it counts as damaged.
+    std::vector<std::set<std::string>> open;
+    std::string twice;
+    auto watch = [&](int, nlohmann::json::parse_event_t event, Json& parsed) {
+        using E = nlohmann::json::parse_event_t;
+        if (event == E::object_start) open.emplace_back();
+        else if (event == E::object_end && !open.empty()) open.pop_back();
+        else if (event == E::key && !open.empty() && twice.empty() && parsed.is_string() &&
+                 !open.back().insert(parsed.template get<std::string>()).second)
+            twice = parsed.template get<std::string>();
+        return true;
+    };
+    out = Json::parse(body.begin(), body.end(), watch, false);
     if (out.is_discarded()) {
         why = "is not valid JSON";
+        return false;
+    }
+    if (!twice.empty()) {
+        why = "has the member \"" + nlohmann::json(twice).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(1);
+        why.pop_back();
+        why += "\" twice";
+        out = Json();
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "platform/UI.h"
 #include "services/AdsController.h"
 #include "ui/UIController.h"
+#include "platform/SaveTogether.h"
 
 DecorationButton::DecorationButton(const DecorationButton& o)
     : Behaviour<DecorationButton>(o),
@@ -81,6 +82,7 @@ bool DecorationButton::GridHasRoom() {
 void DecorationButton::BuyDecorationForMoney() {
     Links::Call(Links::playButton);
     if (!decor || !GridHasRoom()) return;
+    SaveTogether together;  // the payment and the decoration on the floor
     if (!MoneyController::instance || !MoneyController::instance->SubstractMoney(decor->price)) return;
     if (AdsController::instance) AdsController::instance->CheckIntersticial();
     BuyDecor();
@@ -89,6 +91,7 @@ void DecorationButton::BuyDecorationForMoney() {
 void DecorationButton::BuyDecorationForBitcoins() {
     Links::Call(Links::playButton);
     if (!decor || !GridHasRoom()) return;
+    SaveTogether together;
     if (!MoneyController::instance ||
         !MoneyController::instance->SubstractBitcoin(MoneyController::ConvertToBitcoin(decor->price)))
         return;

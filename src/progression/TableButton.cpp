@@ -11,6 +11,7 @@
 #include "platform/UI.h"
 #include "progression/CreateTablesUI.h"
 #include "ui/UIController.h"
+#include "platform/SaveTogether.h"
 
 void TableButton::RemapReferences(const CloneMap& m) {
     m.Remap(tableText);
@@ -69,6 +70,7 @@ void TableButton::BuyTable() {
         return;
     }
     if (!tableAsset || !MoneyController::instance) return;
+    SaveTogether together;  // the payment and the table on the floor
     if (!MoneyController::instance->SubstractMoney(tableAsset->price)) {
         if (UIController::instance) UIController::instance->MoneySubstract();
         return;

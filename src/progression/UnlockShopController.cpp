@@ -14,6 +14,7 @@
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "ui/UIController.h"
+#include "platform/SaveTogether.h"
 
 void UnlockShopController::RemapReferences(const CloneMap& m) {
     m.Remap(title);
@@ -144,10 +145,13 @@ void UnlockShopController::ChangeScene() {
         Debug::LogWarning("No wallet in the scene, cannot pay for the next shop");
         return;
     }
-    if (!MoneyController::instance->SubstractMoney(nextShop->price)) return;
-    movingOn_ = true;
     int32_t next = ActualShop() + 1;
-    PlayerPrefs::SetInt("actualShop", next);
+    {
+        SaveTogether together;  // the price and the move
+        if (!MoneyController::instance->SubstractMoney(nextShop->price)) return;
+        movingOn_ = true;
+        PlayerPrefs::SetInt("actualShop", next);
+    }
     Analytics::CustomEvent("Unlocked Shop" + std::to_string(next));
     UIController* ui = UIController::instance;
     // The curtain reloads the scene when it has closed; without one, reload at once.

@@ -7,6 +7,7 @@
 #include "services/AdsController.h"
 #include "ui/MusicController.h"
 #include "ui/UIController.h"
+#include "platform/SaveTogether.h"
 
 void UnlockableButton::SetUI(Unlockable* unlock) {
     if (!unlock) return;
@@ -32,6 +33,7 @@ void UnlockableButton::BuyTable() {
     if (unlockable->unlocked) return;
     MoneyController* wallet = MoneyController::instance;
     if (!wallet) return;
+    SaveTogether together;  // the payment and the unlockable
     if (!wallet->SubstractMoney(unlockable->price)) {
         if (UIController::instance) UIController::instance->MoneySubstract();
         return;
@@ -46,6 +48,7 @@ void UnlockableButton::BuyBtcTable() {
     if (unlockable->unlocked) return;
     MoneyController* wallet = MoneyController::instance;
     if (!wallet) return;
+    SaveTogether together;
     if (wallet->SubstractBitcoin(MoneyController::ConvertToBitcoin(unlockable->price)) && UnlockController::instance)
         UnlockController::instance->Unlock(unlockable->name);
 }

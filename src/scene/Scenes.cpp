@@ -17,6 +17,8 @@
 void RegisterGameScenes() {
     SceneManager::Register(0, "Loading", BuildLoadingScene);
     SceneManager::Register(1, "Game", BuildGameScene);
+    // A catalogue read in part would load the save into an empty shop and save that over it.
+    SceneManager::SetStartCheck([] { return GameContentProblem(); });
 }
 
 void BuildLoadingScene(Scene& scene) {

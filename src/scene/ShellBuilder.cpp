@@ -19,6 +19,7 @@
 #include "services/ServiceSettings.h"
 #include "ui/ButtonsController.h"
 #include "ui/FPS.h"
+#include "ui/SaveFailureNote.h"
 #include "ui/MusicController.h"
 #include "ui/PanZoom.h"
 #include "ui/MenuManager.h"
@@ -617,6 +618,19 @@ void BuildShell(Scene& scene) {
     controllers->CreateChild("ShellWiring")->AddComponent<ShellWiring>();
 
     BuildTutorial(scene, controllers);
+
+    {
+        // Over every window: a failing save matters whatever is open.
+        GameObject* canvas = Build::Canvas(scene, "SaveNoteCanvas", 999);
+        auto* watcher = canvas->AddComponent<SaveFailureNote>();
+        GameObject* note = Build::Rect(canvas, "SaveNote", {0.5f, 1}, {0, -340}, {1000, 190});
+        Build::AddImage(note, "", Color::FromHex(0x8E1B14));
+        watcher->label = Build::AddText(Build::Stretch(note, "Label", 24, 12, 24, 12), "", 40, Color::white());
+        watcher->label->autoSize = true;
+        watcher->label->minSize = 36;  // 12 sp on a phone
+        watcher->note = note;
+        note->SetActive(false);
+    }
 
     if (ServiceSettings::current().showFps) {
         GameObject* canvas = Build::Canvas(scene, "FPSCanvas", 1000);

@@ -275,7 +275,7 @@ bool PlaySeed(const BalanceSettings& s, uint32_t seed, Json& out) {
         std::error_code ec;
         std::filesystem::remove_all(run.dataDir, ec);
         if (!r.started) {
-            std::fprintf(stderr, "seed %u, bot %s: the game did not start\n", seed, name.c_str());
+            std::fprintf(stderr, "seed %u, bot %s: the game did not start: %s\n", seed, name.c_str(), r.startError.c_str());
             return false;
         }
         std::printf("seed %u %-9s %.0f game min in %.1f wall s, %lld purchases, money %d, %d errors\n", seed, name.c_str(),
@@ -320,10 +320,10 @@ repeats exactly for a seed.
   speaks to.
 - casual: looks in every 2 to 5 game minutes. Each time it closes stray windows, collects a
   finished achievement, opens the progress chest and (at most every 3 minutes) the free ad chest,
-  moves to the next shop when it is open and paid for, starts a free timed sale, fills and
-  switches on automatic refill for any table that is empty or does not refill itself, and puts
-  every unlocked product on show (switching a table that shows a product twice, or buying a table
-  of its kind). With everything on show it buys one more table now and then. Once the next shop
+  moves to the next shop when it is open and paid for (and carries on in the new shop), starts a
+  free timed sale, fills and switches on automatic refill for any table that is empty or does not
+  refill itself, and puts every unlocked product on show (switching a table that shows a product
+  twice, or buying a table of its kind). With everything on show it buys one more table now and then. Once the next shop
   is open it keeps that shop's price aside.
 - optimiser: looks in every 20 game seconds and is greedy on income per minute: it estimates the
   income per minute of the floor from the game's own popularity curves (customers who come in x
@@ -364,7 +364,67 @@ const char* const kDefinitions = R"(
 const char* const kContentChanges = R"(
 ## Content changes
 
-Figures before a change were measured with the same bots and seeds as the figures after it.
+Measured with `--balance --seeds 1..8`, the casual player. Before these changes (the same bots on
+the content as it was): second shop after 51.5–85.0 game minutes, third after 153.9–210.9, the
+last after 7.4–9.7 hours; a longest gap of 2.2–4.3 minutes in the first half hour; 2–4
+achievements in the first two hours, and 95 achievements skipped by the catch-up over the eight
+runs (10 to 13 a seed), most of the chain never collected. After: 18.0–26.7 minutes, 66.2–93.5
+minutes, 10.2–11.1 hours; 2.0–2.3 minutes; 9–11 achievements; none skipped.
+
+For each change, "without" gives the figures of the new content with only that change undone.
+
+1. The achievement chain (achievements.json), 21 achievements of two or three rewards each
+   become 14 of three (the last has one). The rewards follow the catalogue: each table kind comes
+   with its cheapest product and the rest of its products follow, which is the order the progress
+   chest hands things out in; with fewer, fuller achievements the chain keeps ahead of the chest,
+   so a floor rarely holds a later achievement's reward when the game loads (the catch-up). The
+   requirements ask for sales of any product of a table kind already on the floor, from 10 basic
+   mice up to 40 consoles; before they asked for 8 to 72 sales of single products (beside 28 to
+   136 of a table kind), and customers who wish from every unlocked product want any one rarely. Without: 1–3 achievements in two
+   hours and 145 skipped; with: 9–11, none skipped, all 14 collected.
+2. Popularity curves (scene.json). Chance to come in at 0, 50, 100, 200 and 400 points: 25, 40,
+   52, 64, 78 % -> 30, 45, 58, 70, 80 %. Longest wait between passers-by: 9, 7.5, 6.2, 5, 3.8 s ->
+   8, 6.2, 5, 4.2, 3.4 s. Chance of a second product at 0, 100, 250 and 500 points: 0, 8, 18, 30 %
+   -> 5, 15, 22, 32 %. A casual player's shop stands between 60 and 170 points, where the old
+   curves brought about four sales a minute. Without: second shop 25.8–47.5 min, third 90.6–129.6
+   min, last 14.4–15.5 h.
+3. Shops (shops.json), products sold and price: Corner Gadgets 150 and 2500$ -> 120 and 500$;
+   Street Gadgets 450 and 5000$ -> 320 and 2500$; Tech Gadgets 850 and 7000$ -> 2400 and 15000$;
+   Mega Gadgets 1500 and 13000$ -> 7000 and 60000$. The first two are reached in the first hour
+   and a half; the later ones, where money grows fast, by the count of products sold. Without:
+   34.9–62.9 min, 91.7–191.4 min, last 3.4–5.5 h.
+4. Table prices (tables.json): Cable Rack 120 -> 100$, Keyboard Desk 250 -> 180$, Headphone
+   Stand 500 -> 300$, Phone Counter 900 -> 450$, Tablet Table 1500 -> 650$, Console Shelf 2400 ->
+   900$, Laptop Table 3800 -> 1200$. A kind that a chest unlocks early can go on the floor soon,
+   so the customers who wish for its products are served and the product range, the largest term
+   of popularity, holds. Without: second shop 18.3–31.7 min, third 64.0–101.7 min.
+5. Start money 300 -> 400$ (scene.json). Without: second shop 18.3–37.2 min.
+6. Product prices of the first four table kinds x 1.5 (tables.json): Basic Mouse 12 -> 18$,
+   Optical Mouse 18 -> 27$, Wireless Mouse 27 -> 40$, Gaming Mouse 42 -> 63$, USB Cable 15 ->
+   22$, HDMI Cable 24 -> 36$, Charger 36 -> 54$, Power Bank 54 -> 81$, Office Keyboard 30 -> 45$,
+   Slim Keyboard 45 -> 68$, Mechanical Keyboard 72 -> 108$, RGB Keyboard 96 -> 144$, Earbuds 42 ->
+   63$, Headset 66 -> 99$, Studio Headphones 102 -> 153$, Wireless Headphones 135 -> 202$. Between
+   a player's visits money comes only from sales; a basic mouse now leaves 4$ once the refill is
+   paid, not 3$. Without: longest gap 1.8–2.8 min.
+7. Free sale 180 -> 120 s (scene.json; the premium sale keeps its 240 s): a free sale is on offer
+   again two minutes after the player starts one. Without: longest gap 1.7–3.1 min.
+8. Popularity unlockables (unlockables.json): Flyers 300 -> 250$, Radio Ad 800 -> 450$, Billboard
+   2000 -> 700$, Neon Sign 3500 -> 1200$, Street Screen 6000 -> 2500$, Blimp 12000 -> 6000$, Live
+   Stream 20000 -> 12000$: something to buy every few hundred dollars early on. Without: longest
+   gap 2.1–3.1 min.
+9. Golden chest prices (scene.json). The price list is read at the number of decorations
+   unlocked, and two are unlocked from the start, so the first golden chest cost the third entry,
+   1400$. The list is now 300, 320, 320, 700, 1100, 1600, 2200, 2800, 3800, 5000, 6500, 8000,
+   10000, 12500, 15000, 18000, 22000 (was 600, 900, 1400, 2000, 2800, 3800, 5000, 6500, 8000,
+   10000, 12500, 15000, 18000, 22000, 26000, 30000, 35000): the first chest is within reach in the
+   first minutes. Without: longest gap 2.0–3.0 min.
+
+The idle player still sells the six units of the tutorial's table: with the new curves more
+customers come by (1008–1069 in two hours, 696–784 before), and all but six leave without their
+wish, as before.
+
+The content had been tuned once before this (every product price x 3, start money 200 -> 300$,
+the later shops nearer); the figures above start from that content.
 )";
 }  // namespace
 

@@ -290,7 +290,9 @@ protected:
         DismissPopups(h);
         CollectAchievements(h);
         OpenChests(h);
-        if (NextShop(h)) return;  // the scene reloads; the rest waits for the next visit
+        // A player who has just moved looks round the new shop: the windows the load opened
+        // (the apology of a chain that caught up) close, and the chores go on there.
+        if (NextShop(h)) DismissPopups(h);
         Sale(h);
         ZoomOut(h);
         Restock(h);

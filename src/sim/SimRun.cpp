@@ -133,6 +133,13 @@ RunResult RunGame(const RunSettings& run) {
     RunResult out;
     ResetRunState();
     RegisterGameScenes();
+    // The folder is ours before anything is written there, the prepared save included.
+    std::unique_ptr<IFolderLock> lock = IFolderLock::MakeDefault();
+    if (!FileIO::MakeDirs(run.dataDir) || !lock->Acquire(run.dataDir, out.startError)) {
+        if (out.startError.empty()) out.startError = "Cannot create the data folder " + run.dataDir;
+        Debug::LogError(out.startError);
+        return out;
+    }
     if (run.fullLoad) {
         // The prefs go into the data folder before the game makes it: a folder that is not there
         // yet is made here, or the run stops instead of playing a new game in the first shop.
@@ -157,11 +164,15 @@ RunResult RunGame(const RunSettings& run) {
     options.seed = run.seed;
     options.firstScene = run.scene;
     Runtime runtime(backend, options);
+    runtime.folderLock = std::move(lock);
     runtime.ads = std::make_unique<ScriptedAdNetwork>();
     runtime.remoteConfig = std::make_unique<FakeRemoteConfig>();
     runtime.analytics = std::make_unique<RecordingAnalytics>();
     runtime.http = std::make_unique<FakeHttpClient>();
-    if (!runtime.Start()) return out;
+    if (!runtime.Start()) {
+        out.startError = runtime.startError();
+        return out;
+    }
     out.started = true;
 
     const float frame = 1.f / static_cast<float>(run.framesPerSecond > 0 ? run.framesPerSecond : 60);

@@ -48,6 +48,7 @@ struct RunResult {
     BalanceRecorder recorder;
     int failed = 0;  // script commands that failed
     bool started = false;
+    std::string startError;  // why it did not start
 };
 
 // Runs the game as described; the run's counters are reset first, so runs can follow each other.

@@ -9,6 +9,7 @@
 #include "platform/PlayerPrefs.h"
 #include "services/AdsController.h"
 #include "ui/RatingController.h"
+#include "platform/SaveTogether.h"
 
 namespace {
 void SetActive(GameObject* g, bool on) {
@@ -135,6 +136,9 @@ void TutorialController::EndTutorial() {
     HideOrShowAllObjs(true);
     HideObjs(true);
     if (AIController::instance) AIController::instance->stop = false;
+    // The flag, the floor and the wallet mean nothing apart: a relaunch with the flag and not the
+    // floor would show an empty shop and no tutorial.
+    SaveTogether together;
     PlayerPrefs::SetInt("tutorial", 1);
     if (SaveController::instance) {
         SaveController::instance->canSave = true;

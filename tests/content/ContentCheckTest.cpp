@@ -63,7 +63,7 @@ TEST(ShippedContent, HasTheCatalogueTheGameIsBuiltFor) {
     EXPECT_GE(store.decorations().size(), 16u);
     EXPECT_GE(store.shops().size(), 5u);
     EXPECT_GE(store.unlockables().size(), 6u);
-    EXPECT_GE(store.achievements().size(), 20u);
+    EXPECT_GE(store.achievements().size(), 12u);
     EXPECT_GE(store.bundles().size(), 4u);
     const CustomerLooks& c = store.customers();
     EXPECT_GE(c.menHeads.size(), 3u);

@@ -57,6 +57,20 @@ struct SdlInput : SdlFixture {
 };
 }  // namespace
 
+// The shop pans under a finger only when the game knows no mouse is in use.
+TEST_F(SdlInput, MouseCountsAsPresentUntilAFingerIsUsedAndAgainAfterTheMouse) {
+    OpenWindow();
+    if (!backend) return;
+    EXPECT_TRUE(backend->PollInput().mousePresent);
+    Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f);
+    MouseButton(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 270, 480);  // SDL's copy of the touch
+    EXPECT_FALSE(backend->PollInput().mousePresent);
+    Finger(SDL_FINGERUP, 5, 0.5f, 0.5f);
+    EXPECT_FALSE(backend->PollInput().mousePresent);
+    MouseButton(SDL_MOUSEBUTTONDOWN, 0, 100, 100);
+    EXPECT_TRUE(backend->PollInput().mousePresent);
+}
+
 TEST_F(SdlInput, FingersGetPhasesIdsAndBottomLeftPixels) {
     OpenWindow();
     if (!backend) return;

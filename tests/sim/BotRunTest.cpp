@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -96,8 +97,13 @@ TEST(Bots, CasualPlayerShowsWhatChestsAndAchievementsUnlock) {
         }
     EXPECT_GT(items.size(), 3u);  // chests and achievements have unlocked more than the start
     // Products of the table kinds the player already owns are all on show, unless a table of the
-    // kind with its stock costs more than the player holds (a dearer kind may be out of reach too).
-    const int money = r.report["money"].get<int>();
+    // kind with its stock costs more than the player held when it last looked in (a dearer kind
+    // may be out of reach too). Money only grows between its visits, at most five minutes apart,
+    // so the least of the last five minutes is no more than it kept after its last purchases.
+    int64_t money = r.report["money"].get<int>();
+    const auto& samples = r.recorder.samples();
+    for (size_t i = samples.size() > 5 ? samples.size() - 5 : 0; i < samples.size(); ++i)
+        money = std::min(money, samples[i].money);
     if (tables < 16) {
         for (auto& id : items)
             for (Items* p : GameContent().items()) {

@@ -13,6 +13,7 @@
   function say(text, problem) {
     status.textContent = text;
     status.classList.toggle('problem', !!problem);
+    document.getElementById('bar').hidden = !!problem;  // nothing is loading then
   }
   function note(text) {
     document.getElementById('note-text').textContent = text;
@@ -126,6 +127,40 @@
     }, true);
   }
 
+  // A phone shows its keyboard for a text box of the page only: while the game's field has focus,
+  // this box has it, and what is typed goes to the game. The box keeps one space in front, so
+  // that deleting shows as a shorter value even when nothing was typed.
+  function typing(M) {
+    var box = document.getElementById('typing');
+    var reset = function () {
+      box.value = ' ';
+      box.setSelectionRange(1, 1);  // typing lands after the space
+    };
+    M.onTextInput = function (on) {
+      if (on) {
+        box.focus({preventScroll: true});
+        reset();
+      } else {
+        box.blur();
+      }
+    };
+    box.addEventListener('input', function () {
+      var v = box.value;
+      if (v === '') M._shopfront_key(0);
+      else if (v.length > 1) M.ccall('shopfront_type', null, ['string'], [v.charAt(0) === ' ' ? v.slice(1) : v.slice(0, -1)]);
+      reset();
+    });
+    var keys = function (e) {
+      e.stopPropagation();  // the game hears these keys through the box alone
+      if (e.type === 'keydown' && e.key === 'Enter') {
+        e.preventDefault();
+        M._shopfront_key(1);
+      }
+      if (e.type === 'keydown' && e.key === 'Escape') M._shopfront_back();
+    };
+    ['keydown', 'keypress', 'keyup'].forEach(function (t) { box.addEventListener(t, keys); });
+  }
+
   function testHooks(M) {
     // Read-only looks at the scene for the browser test: where an object is, what it says.
     var out = M._malloc(8);
@@ -137,6 +172,11 @@
     shopfront.textOf = function (path) { return M.ccall('shopfront_text_of', 'string', ['string'], [path]); };
     shopfront.shown = function (path) { return !!M.ccall('shopfront_shown', 'number', ['string'], [path]); };
     shopfront.buttons = function () { return M.ccall('shopfront_buttons', 'string', [], []).split('\n').filter(Boolean); };
+    var cam = M._malloc(12);
+    shopfront.camera = function () {
+      if (!M._shopfront_camera(cam)) return null;
+      return {x: M.HEAPF32[cam >> 2], y: M.HEAPF32[(cam >> 2) + 1], size: M.HEAPF32[(cam >> 2) + 2]};
+    };
     shopfront.frameMs = function () { return M._shopfront_frame_ms(); };
     shopfront.readFile = function (path) {
       try { return M.FS.readFile(path, {encoding: 'utf8'}); } catch (e) { return null; }
@@ -185,6 +225,7 @@
     createShopfront(Module).then(function (M) {
       shopfront.module = M;
       lifecycle(M);
+      typing(M);
       if (params.get('test') === '1') testHooks(M);
       shopfront.loadMs = performance.now() - t0;
     }, function (e) {

@@ -196,11 +196,13 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            touchLast_ = false;
             mouse_ = WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            touchLast_ = false;
             int b = MouseButtonIndex(e.button.button);
             mouse_ = WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             if (b < 0) break;
@@ -220,6 +222,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_FINGERDOWN: {
+            touchLast_ = true;
             // Finger numbers are the lowest free ones, as phones hand them out.
             int id = 0;
             for (bool taken = true; taken; ) {
@@ -269,7 +272,9 @@ InputFrame SdlBackend::PollInput() {
 
     InputFrame f = std::move(pending_);
     pending_ = InputFrame{};
-    f.mousePresent = true;
+    // A phone has no mouse: while the fingers are what is used, the game follows them (the shop
+    // pans under a finger) and not a mouse pointer that does not move.
+    f.mousePresent = !touchLast_;
     f.mousePosition = mouse_;
     for (int b = 0; b < 3; ++b) f.mouseHeld[b] = mouseHeld_[b];
 

@@ -91,6 +91,7 @@ private:
     Vector2 mouse_;
     std::map<SDL_FingerID, Finger> fingers_;
     bool upHeld_ = false, downHeld_ = false;
+    bool touchLast_ = false;  // the last pointer input was a finger, not a mouse
     bool textInputOn_ = false;
     bool suspended_ = false;
     bool minimized_ = false;
