@@ -13,6 +13,7 @@
 #include "economy/MoneyController.h"
 #include "floor/CreateGrid.h"
 #include "floor/DecorComponent.h"
+#include "floor/EditGrid.h"
 #include "floor/Links.h"
 #include "floor/ShopsController.h"
 #include "floor/TableComponnent.h"
@@ -168,19 +169,25 @@ void SaveController::StockChanged() {
     stockPending_ = true;
 }
 
+namespace {
+// Move mode saves the floor when it is left; the moves in between are never saved, so a stock
+// save waits for it too.
+bool InMoveMode() { return EditGrid::instance && EditGrid::instance->MoveMode; }
+}  // namespace
+
 void SaveController::Update() {
-    if (!stockPending_) return;
+    if (!stockPending_ || InMoveMode()) return;
     const float now = Time::unscaledTime();
     if (now - stockLastAt_ >= stockQuietSeconds || now - stockFirstAt_ >= stockLatestSeconds) SaveGrid();
 }
 
 void SaveController::OnApplicationPause(bool paused) {
     // A phone may end the app in the background without a word: the stock goes to disk now.
-    if (paused && stockPending_) SaveGrid();
+    if (paused && stockPending_ && !InMoveMode()) SaveGrid();
 }
 
 void SaveController::OnDestroy() {
-    if (stockPending_) SaveGrid();
+    if (stockPending_ && !InMoveMode()) SaveGrid();
 }
 
 void SaveController::ApplySettings(const nlohmann::json& settings) {

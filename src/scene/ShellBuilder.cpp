@@ -623,7 +623,8 @@ void BuildShell(Scene& scene) {
         // Over every window: a failing save matters whatever is open.
         GameObject* canvas = Build::Canvas(scene, "SaveNoteCanvas", 999);
         auto* watcher = canvas->AddComponent<SaveFailureNote>();
-        GameObject* note = Build::Rect(canvas, "SaveNote", {0.5f, 1}, {0, -340}, {1000, 190});
+        // Below the wallet row and the pills under it, over the floor.
+        GameObject* note = Build::Rect(canvas, "SaveNote", {0.5f, 1}, {0, -520}, {1000, 190});
         Build::AddImage(note, "", Color::FromHex(0x8E1B14));
         watcher->label = Build::AddText(Build::Stretch(note, "Label", 24, 12, 24, 12), "", 40, Color::white());
         watcher->label->autoSize = true;

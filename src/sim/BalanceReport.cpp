@@ -418,6 +418,9 @@ For each change, "without" gives the figures of the new content with only that c
    10000, 12500, 15000, 18000, 22000 (was 600, 900, 1400, 2000, 2800, 3800, 5000, 6500, 8000,
    10000, 12500, 15000, 18000, 22000, 26000, 30000, 35000): the first chest is within reach in the
    first minutes. Without: longest gap 2.0–3.0 min.
+10. Each table kind names its products for the achievements (tables.json, "ProductName"): a goal
+   read "Sell any Cable Rack" and now reads "Sell any cable or charger". Text only; no figure
+   changes.
 
 The idle player still sells the six units of the tutorial's table: with the new curves more
 customers come by (1008–1069 in two hours, 696–784 before), and all but six leave without their

@@ -178,14 +178,15 @@ Json GridJson(std::vector<SaveController::Grid> records) {
 // Stock changed by customers and the automatic refill, and the first product chosen for an empty
 // table, reach the file with the next save of the floor, not at once; these are the saved values
 // put into a state read from the game.
-// True when a product choice was taken back that way.
-bool UseSavedStock(Json& state, const Json& storedGrid) {
+// True when a product choice was taken back that way. With `stock` false only the product choice
+// is taken from the file: stock changes are saved a moment later and must not come back.
+bool UseSavedStock(Json& state, const Json& storedGrid, bool stock = true) {
     bool productDropped = false;
     if (!storedGrid.is_array()) return false;
     for (auto& cell : state["grid"])
         for (auto& saved : storedGrid)
             if (saved["x"] == cell["x"] && saved["y"] == cell["y"] && saved["type"] == cell["type"]) {
-                cell["ammount"] = saved["ammount"];
+                if (stock) cell["ammount"] = saved["ammount"];
                 if (saved["itemID"] == -1 && saved["ammount"] == 0 && cell["itemID"] != -1) {
                     cell["itemID"] = -1;
                     productDropped = true;
@@ -555,13 +556,17 @@ private:
             if (PurchasePrice(SceneProbe::Find(p), money, bitcoins)) buys.push_back({p, {money, bitcoins}});
         }
         if (buys.empty()) {
-            // Open a window that sells something and try again on a later action.
+            // Open a window from the menu; it may sell something.
             std::vector<std::string> menus;
             for (auto& b : TappableButtons())
                 if (b.find("Canvas/Windows/") != 0) menus.push_back(b);
             if (!menus.empty()) Tap(Pick(menus));
             hands_->Wait(0.5);
-            return "double press (no purchase shown)";
+            for (auto& p : TappableButtons()) {
+                int64_t money = 0, bitcoins = 0;
+                if (PurchasePrice(SceneProbe::Find(p), money, bitcoins)) buys.push_back({p, {money, bitcoins}});
+            }
+            if (buys.empty()) return "double press (no purchase shown)";
         }
         auto [path, price] = Pick(buys);
         MoneyController* wallet = MoneyController::instance;
@@ -902,8 +907,8 @@ private:
                 if (it.value().is_null()) shown[it.key()] = Json();
                 else shown[it.key()] = now[it.key()];
             // Stock changed in the last few seconds waits for its save; otherwise it is on disk.
-            if (!stored["grid"].is_null() && SaveController::instance && SaveController::instance->stockPending())
-                UseSavedStock(shown, stored["grid"]);
+            if (!stored["grid"].is_null())
+                UseSavedStock(shown, stored["grid"], SaveController::instance && SaveController::instance->stockPending());
             std::string d = SoakDiff(shown, stored);
             if (!d.empty()) return Violation(what, "saved files differ from the game (shown -> saved):\n" + d);
         }
@@ -942,7 +947,7 @@ private:
         // Stock changes are saved a moment later, on going to the background and on quitting: a
         // relaunch shows the stock as it was, never units already sold. Only the tutorial keeps
         // its floor out of the save.
-        if (before["tutorial"].get<bool>()) UseSavedStock(before, stored["grid"]);
+        UseSavedStock(before, stored["grid"], before["tutorial"].get<bool>());
         // Moves made in move mode are saved when it is left; leaving the app inside it keeps the
         // floor as it was saved.
         if (InMoveMode()) {

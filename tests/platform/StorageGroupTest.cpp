@@ -18,10 +18,11 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-// A new launch on the disk: finish what the last run left, then read both stores.
-State Relaunch(MemoryFileSystem& memory) {
+// A new launch on the disk: finish what the last run left (unless told not to), then read both
+// stores.
+State Relaunch(MemoryFileSystem& memory, bool finish = true) {
     DiskWriter writer(memory);
-    writer.FinishGroup(kDir);
+    if (finish) writer.FinishGroup(kDir);
     PrefsStore prefs(kPrefs, writer);
     prefs.Load();
     SaveStore saves(kDir, writer);
@@ -57,6 +58,16 @@ void Play(MemoryFileSystem& memory, FaultyFileSystem& faulty, int dieAfter, bool
     (void)memory;
 }
 
+// Plays on `memory` with the disk stopping after `step` write steps; false when the change made
+// fewer steps than that.
+bool StoppedAfter(MemoryFileSystem& memory, int step) {
+    FaultyFileSystem faulty(memory);
+    bool reached = false;
+    LogCapture quiet;
+    Play(memory, faulty, step, &reached);
+    return reached;
+}
+
 }  // namespace
 
 TEST(StorageGroup, StoppedAfterAnyStepBothFilesAreOldOrBothNew) {
@@ -65,14 +76,7 @@ TEST(StorageGroup, StoppedAfterAnyStepBothFilesAreOldOrBothNew) {
     for (bool powerCut : {false, true}) {
         for (int step = 1;; ++step) {
             MemoryFileSystem memory;
-            FaultyFileSystem faulty(memory);
-            bool reached = false;
-            {
-                LogCapture quiet;
-                Play(memory, faulty, step, &reached);
-            }
-            if (!reached) break;
-            faulty.Heal();
+            if (!StoppedAfter(memory, step)) break;
             if (powerCut) memory.PowerLoss(static_cast<uint64_t>(step) * 7919u);
             LogCapture log;
             State got = Relaunch(memory);
@@ -97,20 +101,9 @@ TEST(StorageGroup, ALaunchThatFinishesNothingWouldSeeTheMix) {
     int mixedWithout = 0;
     for (int step = 1; step < 60; ++step) {
         MemoryFileSystem memory;
-        FaultyFileSystem faulty(memory);
-        bool reached = false;
-        {
-            LogCapture quiet;
-            Play(memory, faulty, step, &reached);
-        }
-        if (!reached) break;
-        faulty.Heal();
-        DiskWriter writer(memory);
-        PrefsStore prefs(kPrefs, writer);
-        prefs.Load();
-        SaveStore saves(kDir, writer);
-        auto g = saves.Read("Grid");
-        State s{prefs.GetInt("Money", -1), g ? (*g)[0]["ammount"].get<int>() : -1};
+        if (!StoppedAfter(memory, step)) break;
+        LogCapture quiet;
+        State s = Relaunch(memory, /*finish=*/false);
         mixedWithout += s != State{100, 1} && s != State{40, 5};
     }
     EXPECT_GT(mixedWithout, 0);

@@ -68,7 +68,7 @@ TEST(DamagedStart, ContentReadInPartStopsTheGameBeforeItTouchesTheSave) {
     WriteFile(tables, text.substr(0, text.size() / 2));
     {
         LogCapture log;
-        Launch broken(dir, nullptr, assets);
+        Launch broken(dir, nullptr, assets, /*mustStart=*/false);
         EXPECT_FALSE(broken.started);
         EXPECT_NE(broken.runtime->startError().find("could not be read completely"), std::string::npos)
             << broken.runtime->startError();

@@ -36,36 +36,11 @@
 namespace {
 
 // One launch of the real game scene on a data folder.
-struct Launch {
-    HeadlessBackend backend{1080, 1920};
-    std::unique_ptr<Runtime> runtime;
-    std::unique_ptr<ScriptPlayer> player;
-
-    explicit Launch(const std::string& dir) {
-        runtime = MakeGameRuntime(backend, dir);
-        EXPECT_TRUE(runtime->Start());
-        player = std::make_unique<ScriptPlayer>(*runtime, backend, 1 / 60.f);
-        Run("frames 20");
-    }
-    ~Launch() {
-        player.reset();
-        runtime.reset();
-        SceneManager::ClearRegistry();
-        Links::ResetAll();
-        SaveLinks::ResetAll();
-    }
-    void Run(const std::string& script) {
-        std::vector<std::string> errors;
-        auto cmds = ScriptPlayer::Parse(script, errors);
-        ASSERT_TRUE(errors.empty());
-        for (auto& c : cmds) ASSERT_TRUE(player->Run(c)) << c.verb << " " << (c.args.empty() ? "" : c.args[0]);
-    }
+struct Launch : GameLaunch {
+    using GameLaunch::GameLaunch;
     static Vector2 CellPoint(int x, int y) {
         Vector3 s = Camera::main->WorldToScreenPoint(CreateGrid::instance->grid[x][y].obj->transform().position());
         return {s.x, s.y};
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) player->Step();
     }
 };
 

@@ -14,7 +14,7 @@
 #include "scene/Scenes.h"
 
 inline std::unique_ptr<Runtime> MakeGameRuntime(IBackend& backend, const std::string& dataDir, uint32_t seed = 1,
-                                                const std::string& assetsDir = "") {
+                                                const std::string& assetsDir = "", FileSystem* fileSystem = nullptr) {
     SceneManager::ClearRegistry();
     RegisterGameScenes();
     RuntimeOptions o;
@@ -23,6 +23,7 @@ inline std::unique_ptr<Runtime> MakeGameRuntime(IBackend& backend, const std::st
     o.firstScene = 1;
     o.logToFile = false;
     o.assetsDir = assetsDir;
+    o.fileSystem = fileSystem;
     auto rt = std::make_unique<Runtime>(backend, o);
     rt->ads = std::make_unique<ScriptedAdNetwork>();
     rt->remoteConfig = std::make_unique<FakeRemoteConfig>();
@@ -72,9 +73,18 @@ struct GameLaunch {
     std::unique_ptr<Runtime> runtime;
     std::unique_ptr<ScriptPlayer> player;
 
-    explicit GameLaunch(const std::string& dir, uint32_t seed = 1) {
-        runtime = MakeGameRuntime(backend, dir, seed);
-        EXPECT_TRUE(runtime->Start());
+    bool started = false;
+
+    explicit GameLaunch(const std::string& dir, uint32_t seed = 1) : GameLaunch(dir, nullptr, "", true, seed) {}
+    // On another disk or assets folder; `mustStart` false for a launch that is meant to be refused.
+    GameLaunch(const std::string& dir, FileSystem* fs, const std::string& assets = "", bool mustStart = true,
+               uint32_t seed = 1) {
+        Links::ResetAll();
+        SaveLinks::ResetAll();
+        runtime = MakeGameRuntime(backend, dir, seed, assets, fs);
+        started = runtime->Start();
+        if (mustStart) EXPECT_TRUE(started) << runtime->startError();
+        if (!started) return;
         player = std::make_unique<ScriptPlayer>(*runtime, backend, 1 / 60.f);
         Run("frames 20");
     }

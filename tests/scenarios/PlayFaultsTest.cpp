@@ -49,19 +49,11 @@ std::vector<T*> All() {
     return out;
 }
 
-int TablesOnFloor() {
+int OnFloor(GridType type) {
     int n = 0;
     CreateGrid* g = CreateGrid::instance;
     for (int x = 0; x < g->xSize; ++x)
-        for (int y = 0; y < g->ySize; ++y) n += g->grid[x][y].type == GridType::table;
-    return n;
-}
-
-int DecorsOnFloor() {
-    int n = 0;
-    CreateGrid* g = CreateGrid::instance;
-    for (int x = 0; x < g->xSize; ++x)
-        for (int y = 0; y < g->ySize; ++y) n += g->grid[x][y].type == GridType::decor;
+        for (int y = 0; y < g->ySize; ++y) n += g->grid[x][y].type == type;
     return n;
 }
 
@@ -214,7 +206,7 @@ TEST(PlayFaults, APurchasePressedTwiceWhileItsWindowClosesIsChargedOnce) {
          [] { EXPECT_TRUE(bought->unlocked); }},
         {"table",
          [](GameLaunch& g, int& money, int&) -> GameObject* {
-             floorBefore = TablesOnFloor();
+             floorBefore = OnFloor(GridType::table);
              UIController::instance->ShowShopUI();
              g.Seconds(0.5f);
              for (TableButton* row : All<TableButton>())
@@ -224,10 +216,10 @@ TEST(PlayFaults, APurchasePressedTwiceWhileItsWindowClosesIsChargedOnce) {
                  }
              return nullptr;
          },
-         [] { EXPECT_EQ(TablesOnFloor(), floorBefore + 1); }},
+         [] { EXPECT_EQ(OnFloor(GridType::table), floorBefore + 1); }},
         {"decoration",
          [](GameLaunch& g, int& money, int&) -> GameObject* {
-             floorBefore = DecorsOnFloor();
+             floorBefore = OnFloor(GridType::decor);
              CreateDecorUI* d = CreateDecorUI::instance;
              d->decorations[0].locked = false;
              d->UpdateDecorationUI();
@@ -237,7 +229,7 @@ TEST(PlayFaults, APurchasePressedTwiceWhileItsWindowClosesIsChargedOnce) {
              money = row->decor->price;
              return row->buyMoneyButton ? row->buyMoneyButton->gameObject : nullptr;
          },
-         [] { EXPECT_EQ(DecorsOnFloor(), floorBefore + 1); }},
+         [] { EXPECT_EQ(OnFloor(GridType::decor), floorBefore + 1); }},
         {"golden chest",
          [](GameLaunch& g, int& money, int&) -> GameObject* {
              floorBefore = CreateDecorUI::instance->GetNumberDecorationsUnlocked();
@@ -261,7 +253,10 @@ TEST(PlayFaults, APurchasePressedTwiceWhileItsWindowClosesIsChargedOnce) {
         g.Seconds(2);  // flying coins and refills settle
         const int moneyBefore = MoneyController::instance->money, btcBefore = MoneyController::instance->bitcoin;
         ASSERT_TRUE(g.Tap(button));
-        g.Tap(button);  // the window is still closing: the second press must not count
+        // The window is still closing: neither a second tap on the same spot nor a press that
+        // lands on the button itself (another window may have come up over it) counts.
+        g.Tap(button);
+        if (button->activeInHierarchy()) button->GetComponent<Button>()->Press();
         g.Seconds(1);
         EXPECT_EQ(MoneyController::instance->money, moneyBefore - money);
         EXPECT_EQ(MoneyController::instance->bitcoin, btcBefore - bitcoins);

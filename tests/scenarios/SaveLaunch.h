@@ -1,6 +1,6 @@
 #pragma once
-// One launch of the real game scene on a data folder, for the save-safety scenarios: optional
-// disk and assets folder, taps by script, the floor as loaded.
+// Pieces of the save-safety scenarios: folders, a returning player's preferences, the floor as
+// loaded, buying the first table by taps.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,9 +18,6 @@
 #include "persistence/SaveLinks.h"
 #include "platform/FileIO.h"
 #include "platform/PlayerPrefs.h"
-#include "platform/SceneManager.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "platform/headless/ScriptPlayer.h"
 #include "progression/CreateTablesUI.h"
 #include "GameRuntime.h"
 
@@ -56,51 +53,7 @@ inline void ReturningPlayer(const std::string& dir, int money, int shop = 0, int
     prefs.SetInt("soldProducts", sold);
 }
 
-struct Launch {
-    HeadlessBackend backend{1080, 1920};
-    std::unique_ptr<Runtime> runtime;
-    std::unique_ptr<ScriptPlayer> player;
-    bool started = false;
-
-    explicit Launch(const std::string& dir, FileSystem* fs = nullptr, const std::string& assets = "") {
-        SceneManager::ClearRegistry();
-        RegisterGameScenes();
-        Links::ResetAll();
-        SaveLinks::ResetAll();
-        RuntimeOptions o;
-        o.dataDir = dir;
-        o.seed = 1;
-        o.firstScene = 1;
-        o.logToFile = false;
-        o.fileSystem = fs;
-        o.assetsDir = assets;
-        runtime = std::make_unique<Runtime>(backend, o);
-        runtime->ads = std::make_unique<ScriptedAdNetwork>();
-        runtime->remoteConfig = std::make_unique<FakeRemoteConfig>();
-        runtime->analytics = std::make_unique<RecordingAnalytics>();
-        runtime->http = std::make_unique<FakeHttpClient>();
-        started = runtime->Start();
-        if (!started) return;
-        player = std::make_unique<ScriptPlayer>(*runtime, backend, 1 / 60.f);
-        Frames(20);
-    }
-    ~Launch() {
-        player.reset();
-        runtime.reset();
-        SceneManager::ClearRegistry();
-        Links::ResetAll();
-        SaveLinks::ResetAll();
-    }
-    void Run(const std::string& script) {
-        std::vector<std::string> errors;
-        auto cmds = ScriptPlayer::Parse(script, errors);
-        ASSERT_TRUE(errors.empty());
-        for (auto& c : cmds) ASSERT_TRUE(player->Run(c)) << c.verb << " " << (c.args.empty() ? "" : c.args[0]);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) player->Step();
-    }
-};
+using Launch = GameLaunch;
 
 struct PlacedTable {
     int kind, product, stock, x, y;

@@ -2,12 +2,17 @@
 
 #include <climits>
 
+#include "chests/LootboxController.h"
 #include "economy/MoneyController.h"
 #include "floor/CreateGrid.h"
 #include "floor/EditGrid.h"
+#include "floor/TableComponnent.h"
+#include "persistence/SaveController.h"
+#include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "progression/CreateTablesUI.h"
 #include "sim/Soak.h"
+#include "ui/TutorialController.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -66,6 +71,36 @@ TEST(Soak, PlantedFaultsAreCaughtWithTheirSeedAndAction) {
              return true;
          },
          "/money"},
+        {"a key box openable below its goal",
+         [] {
+             LootboxController* lc = LootboxController::instance;
+             if (!lc || lc->progress >= lc->actualGoal || CreateTablesUI::instance->IsEverythingUnlocked()) return false;
+             lc->SetPassive(false);
+             return true;
+         },
+         "key box openable"},
+        {"an achievement paid a second time",
+         [] {
+             Debug::Log("Prehraj rewardAnim");
+             return true;
+         },
+         "achievement payments"},
+        {"sold stock that never reached the save",
+         [] {
+             // A sale the floor save never hears of.
+             // Not while a stock save is due anyway: that one would take the planted change along.
+             if (UIController::instance->actualState != UIState::none || EditGrid::instance->MoveMode ||
+                 TutorialController::instance->isTutorial || SaveController::instance->stockPending())
+                 return false;
+             for (int x = 0; x < CreateGrid::instance->xSize; ++x)
+                 for (int y = 0; y < CreateGrid::instance->ySize; ++y)
+                     if (TableComponnent* t = CreateGrid::instance->grid[x][y].table; t && t->actualProducts > 0) {
+                         t->actualProducts -= 1;
+                         return true;
+                     }
+             return false;
+         },
+         "/ammount"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
