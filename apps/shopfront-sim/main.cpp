@@ -65,7 +65,8 @@ void Usage() {
         "  --hands-off     the bot stops acting after the warm-up (allocations per frame of the game alone)\n"
         "  --fill-floor    at the end of the warm-up, tables like the bot's on every free cell (saved)\n"
         "  --fps N         frames per game second, 7 to 240 (default 60); physics keeps 0.02 s steps\n"
-        "  --check         exit 3 when the run logged errors, sold nothing, or the bot got stuck\n"
+        "  --check         exit 3 when the run logged errors, sold nothing, or the bot got stuck or\n"
+        "                  kept missing its taps\n"
         "  --session-check exit 3 unless the run sold, opened a chest, collected an achievement and\n"
         "                  moved to the next shop, with no error line but those the game is meant to write\n"
         "  --scene N       first scene (0 loading screen, 1 game; default 1)\n"
@@ -228,6 +229,16 @@ int main(int argc, char** argv) {
         if (r.report.value("purchases", 0LL) == 0) std::fprintf(stderr, "check: no customer bought anything\n"), bad = true;
         if (r.report.contains("botProblems"))
             for (auto& p : r.report["botProblems"]) std::fprintf(stderr, "check: %s\n", p.get<std::string>().c_str()), bad = true;
+        // A bot whose taps keep missing plays a different game than the one it means to (a
+        // window left over the menu, a renamed button): a few misses in a run are timing.
+        const int taps = r.report.value("botTaps", 0), missed = r.report.value("botMissedTaps", 0);
+        if (missed > 5 + taps / 50) {
+            std::fprintf(stderr, "check: %d of %d bot taps missed\n", missed, taps);
+            if (r.report.contains("botMissedTapPaths"))
+                for (auto& [path, n] : r.report["botMissedTapPaths"].items())
+                    std::fprintf(stderr, "check:   %d x %s\n", n.get<int>(), path.c_str());
+            bad = true;
+        }
         if (bad) return 3;
         std::printf("check: passed\n");
     }

@@ -207,7 +207,9 @@ void EditGrid::CameraUnfocus() {
     // own size brings the whole shop back (the pan bounds then place the camera).
     const float target = CameraFocus > 0 ? CameraFocus : startCameraSize;
     const float size = cam->orthographicSize;
-    if (size < target) cam->orthographicSize = Mathf::Clamp(size + 0.5f, size, 9.f);
+    // Steps back out to where the player was, however far that is (the largest shop zooms out
+    // past 9; a fixed cap there left the panel up for good).
+    if (size < target) cam->orthographicSize = size + 0.5f;
     if (cam->orthographicSize >= target) {
         // The bitcoin offer may have replaced the panel already; its state stays.
         if (UIController* ui = UIController::instance) {

@@ -166,8 +166,16 @@ private:
     TutorialPlayer tutorial_;
 };
 
-// The stocking panel is up (it stays in the scene, faded out, when closed).
-bool EditOpen() { return UIController::instance && UIController::instance->actualState == UIState::Edit; }
+// The stocking panel is up (it stays in the scene, faded out, when closed). Read from the panel
+// itself, not the window state: a window that opened over it and closed again leaves the state
+// at none with the panel still up, covering the bottom menu.
+bool EditOpen() {
+    auto* ui = UIController::instance;
+    if (!ui || !ui->Edit || !ui->Edit->activeInHierarchy()) return false;
+    if (ui->actualState == UIState::Edit) return true;
+    auto* g = ui->Edit->GetComponent<CanvasGroup>();
+    return g && g->blocksRaycasts;
+}
 
 // What the floor holds, read from the grid.
 struct Placed {
@@ -322,11 +330,19 @@ protected:
             h.Back();
             h.Wait(0.5);
         }
+        if (EditOpen()) CloseEdit(h);
+    }
+
+    // Windows that open by themselves (the rating prompt comes on a timer) can pop up in the
+    // middle of a visit and cover the menus; a player closes them before the next tap there.
+    void ClearWay(BotHands& h) {
+        if (WindowOpen() || EditOpen()) DismissPopups(h);
     }
 
     static bool WindowOpen() { return UIController::instance && UIController::instance->actualState != UIState::none; }
 
     void CollectAchievements(BotHands& h) {
+        ClearWay(h);
         if (!h.Tap("Canvas/Menu/AchievementsButton")) return;
         h.Wait(0.3);
         h.Tap(kAchCard + "Tabs/Achievements");  // the window opens on the page it was closed on
@@ -347,6 +363,7 @@ protected:
     }
 
     void OpenChests(BotHands& h) {
+        ClearWay(h);
         if (!h.Tap("Canvas/Menu/AchievementsButton")) return;
         h.Wait(0.3);
         h.Tap(kAchCard + "Tabs/Chests");
@@ -391,6 +408,7 @@ protected:
         auto* shop = UnlockShopController::instance;
         if (!shop || !shop->UnlockedNewShop || !shop->nextShop) return false;
         if (Money() < shop->nextShop->price) return false;
+        ClearWay(h);
         if (!h.Tap("Canvas/Menu/NewHouseButton")) return false;
         h.Wait(0.3);
         const std::string button = kNewHouse + "Content/UnlockButton";
@@ -414,6 +432,7 @@ protected:
     void StartFreeSale(BotHands& h) {
         auto* sale = SaleController::instance;
         if (!sale || sale->activeTimer) return;
+        ClearWay(h);
         if (!h.Tap("Canvas/SaleBadge/SaleButton")) return;
         h.Wait(0.3);
         const std::string start = "Canvas/Windows/SalePopularity/Panel/Card/Offers/StartButton";
@@ -589,6 +608,7 @@ protected:
     // Buys a table of `kind` from the shop window and stocks it with `product`.
     bool BuyTable(BotHands& h, const Table* kind, const Items* product) {
         if (!kind || FreeCellCount() == 0) return false;
+        ClearWay(h);
         if (!h.Tap("Canvas/ShopMenu/ShopButton")) return false;
         h.Wait(0.5);
         const std::string buy = kShopRows + kind->assetName + "/Unlocked/Buy";
@@ -674,6 +694,7 @@ protected:
     void Sale(BotHands& h) override {
         auto* sale = SaleController::instance;
         if (!sale || sale->activeTimer) return;
+        ClearWay(h);
         if (!h.Tap("Canvas/SaleBadge/SaleButton")) return;
         h.Wait(0.3);
         if (SceneProbe::Tappable("Canvas/Windows/SalePopularity/Panel/Card/Offers/PremiumButton")) {
@@ -806,8 +827,10 @@ protected:
 bool BotHands::Tap(const std::string& path) {
     ++taps;
     ScriptPlayer::Command c{"tap", {path}, 0};
+    const bool found = SceneProbe::Find(path) != nullptr;
     if (player_.Run(c)) return true;
     ++failedTaps;
+    ++missedTaps[path + (found ? " (hidden)" : " (not found)")];
     return false;
 }
 

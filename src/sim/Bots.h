@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -32,6 +33,8 @@ public:
     std::function<void(const std::string&)> note;
     int taps = 0;
     int failedTaps = 0;
+    // Each missed path with why ("not found" or "hidden") and how often, for the run's report.
+    std::map<std::string, int> missedTaps;
 
 private:
     ScriptPlayer& player_;

@@ -230,6 +230,7 @@ RunResult RunGame(const RunSettings& run) {
             r["bot"] = bot->name();
             r["botTaps"] = hands.taps;
             r["botMissedTaps"] = hands.failedTaps;
+            r["botMissedTapPaths"] = hands.missedTaps;
             r["botProblems"] = bot->problems;
         }
         return r;

@@ -179,6 +179,31 @@ TEST(EditGrid, GlideStopsWhenTheCellEmptiesAndAFirstTableZoomsBackToTheStartingS
     EXPECT_EQ(Cam()->orthographicSize, 2.5f);
 }
 
+// The largest shop zooms out further than the smaller ones: closing a panel opened from there
+// must still end the zoom-back and hide the panel, or it stays up over the bottom menu.
+TEST(EditGrid, ClosingThePanelFromFarZoomOutHidesIt) {
+    for (float size : {6.f, 9.5f, 10.f}) {
+        SCOPED_TRACE(size);
+        Rig r;
+        r.Put(1, 0, r.floor.apple, 2);
+        r.Idle(1);
+        Cam()->orthographicSize = size;
+        r.TapCell(1, 0);
+        ASSERT_EQ(r.edit->CameraFocus, size);
+        r.Idle(200);
+        r.edit->CancelEditMode();
+        r.Idle(60);
+        EXPECT_FALSE(r.edit->UnFocusMode);
+        EXPECT_FALSE(r.edit->FocusMode);
+        EXPECT_GE(Cam()->orthographicSize, size);
+        EXPECT_LE(Cam()->orthographicSize, size + 0.5f);
+        auto* group = r.floor.ui->Edit->GetComponent<CanvasGroup>();
+        EXPECT_EQ(group->alpha, 0.f);
+        EXPECT_FALSE(group->blocksRaycasts);
+        EXPECT_EQ(r.floor.ui->actualState, UIState::none);
+    }
+}
+
 // The panel's close button, Back, and the bitcoin offer that replaces the panel after a refill
 // the wallet cannot pay: each ends the selection with the zoom-out, so pan and zoom come back
 // and a drag over the floor is a pan again, not a tap on a table.
