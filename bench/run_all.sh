@@ -39,9 +39,14 @@ median() { sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}'; }
   echo "|---|---|---|"
 } > "$SUMMARY"
 
-# The full floor: the last (10 x 12) shop, filled by the optimiser bot with 120 stocked,
-# auto-refilled tables during a 30-minute warm-up.
-FULL=(--full-load --bot optimiser --warmup 30)
+# The full floor: the last (10 x 12) shop with 120 stocked, auto-refilled tables. The optimiser
+# plays 30 minutes, then the free cells get tables like the ones it placed and the floor is saved;
+# every measured run starts from a copy of that folder (so another build, BASE_SIM, starts from
+# the very same floor), with the optimiser keeping it stocked.
+FLOOR="$WORK/floor"
+"$SIM" --full-load --bot optimiser --warmup 30 --minutes 0 --fill-floor --data-dir "$FLOOR" >/dev/null 2>&1
+floor_copy() { local d; d=$(mktemp -d "$WORK/run-XXXXXX"); cp -r "$FLOOR/." "$d/"; echo "$d"; }
+FULL=(--full-load --bot optimiser --warmup 2)
 # A report value: json_value FILE KEY
 json_value() { grep -oE "\"$2\": *-?[0-9.e+-]+" "$1" | head -1 | sed -E 's/.*: *//'; }
 
@@ -51,10 +56,10 @@ json_value() { grep -oE "\"$2\": *-?[0-9.e+-]+" "$1" | head -1 | sed -E 's/.*: *
 speeds=() cpus=() base=()
 for run in 1 2 3; do
   if [ -n "${BASE_SIM:-}" ]; then
-    out=$("$BASE_SIM" "${FULL[@]}" --minutes 5 2>&1 | grep "measured after warm-up: .*real time")
+    out=$("$BASE_SIM" "${FULL[@]}" --data-dir "$(floor_copy)" --minutes 5 2>&1 | grep "measured after warm-up: .*real time")
     base+=("$(sed -E 's/.* ([0-9]+)x real time.*/\1/' <<<"$out")")
   fi
-  out=$("$SIM" "${FULL[@]}" --minutes 5 2>&1 | grep "measured after warm-up: .*real time")
+  out=$("$SIM" "${FULL[@]}" --data-dir "$(floor_copy)" --minutes 5 2>&1 | grep "measured after warm-up: .*real time")
   speeds+=("$(sed -E 's/.* ([0-9]+)x real time.*/\1/' <<<"$out")")
   cpus+=("$(sed -E 's/.*\(([0-9]+)x per main-thread CPU second\).*/\1/' <<<"$out")")
   echo "sim run $run: $out"
@@ -63,18 +68,20 @@ m=$(printf '%s\n' "${speeds[@]}" | median)
 ratio=""
 if [ ${#base[@]} -gt 0 ]; then
   mb=$(printf '%s\n' "${base[@]}" | median)
-  ratio="; previous main in turns: ${base[*]}, ratio of medians $(awk -v a="$m" -v b="$mb" 'BEGIN {printf "%.2f", b > 0 ? a / b : 0}')x"
+  ratio="; previous main in turns: ${base[*]}, ratio of medians $(awk -v a="$m" -v b="$mb" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')x"
 fi
 line "| game s per wall s, full floor, optimiser, 60 frames/game s | ≥ 10,000 | median $m (${speeds[*]} wall; ${cpus[*]} per main-thread CPU s)$ratio |"
 
 # 2. Instructions per game second (callgrind): the same start with 0 and 1 measured minutes;
 # the difference over the difference of the game seconds each run reports (the bot may play a
 # few frames past a run's end).
-cg_rate() {  # cg_rate NAME WARMUP FPS -> "instructions-per-game-s instructions-per-frame" (+ files)
-  local name=$1 w=$2 fps=$3
+cg_rate() {  # cg_rate NAME WARMUP FPS [floor] -> "instructions-per-game-s instructions-per-frame" (+ files)
+  local name=$1 w=$2 fps=$3 from=()
   for m in 0 1; do
+    # "floor": from the saved full floor; else a fresh full load (the bot's own floor after w minutes)
+    if [ "${4:-}" = floor ]; then from=(--data-dir "$(floor_copy)"); else from=(); fi
     valgrind --tool=callgrind --callgrind-out-file="$OUT/callgrind-$name-m$m.out" \
-      "$SIM" --full-load --bot optimiser --warmup "$w" --minutes "$m" --fps "$fps" --report "$WORK/$name-$m.json" \
+      "$SIM" --full-load --bot optimiser --warmup "$w" --minutes "$m" --fps "$fps" --report "$WORK/$name-$m.json" "${from[@]}" \
       > "$WORK/cg-$name-$m.log" 2>&1 &
   done
   wait
@@ -86,8 +93,8 @@ cg_rate() {  # cg_rate NAME WARMUP FPS -> "instructions-per-game-s instructions-
   awk -v a="$a" -v b="$b" -v ga="$ga" -v gb="$gb" -v fa="$fa" -v fb="$fb" 'BEGIN {printf "%.0f %.0f\n", (b - a) / (gb - ga), (b - a) / (fb - fa)}'
 }
 if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
-  read -r ips60 ipf60 < <(cg_rate full60 30 60)
-  read -r ips10 _ < <(cg_rate full10 30 10)
+  read -r ips60 ipf60 < <(cg_rate full60 2 60 floor)
+  read -r ips10 _ < <(cg_rate full10 2 10 floor)
   echo "instructions per game second: $ips60 at 60 fps, $ips10 at 10 fps"
   line "| instructions per game s (callgrind), full floor, optimiser, 60 frames/game s | ≤ 1,000,000 (aim 600,000) | $ips60 ($ipf60 a frame) |"
   line "| the same at 10 frames/game s (\`--fps 10\`) | - | $ips10 |"
@@ -120,6 +127,7 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
     t=$(json_value "$WORK/fit$w-1.json" tablesOnFloor); c=$(json_value "$WORK/fit$w-1.json" measuredCustomersShown)
     echo "$t ${c:-0} $ipf" >> "$OUT/cost-points.txt"
   done
+  echo "$(json_value "$WORK/full60-1.json" tablesOnFloor) $(json_value "$WORK/full60-1.json" measuredCustomersShown) $ipf60" >> "$OUT/cost-points.txt"
   fit=$(awk '{n++; t[n]=$1; c[n]=$2; y[n]=$3}
     END {
       # normal equations for [1 t c]
@@ -137,7 +145,7 @@ fi
 
 # Heap allocations per steady frame of the game scene: the full floor with the bot's hands off
 # after the warm-up (customers walking and buying, refills, coins), counted by the sim.
-allocs=$("$SIM" "${FULL[@]}" --minutes 3 --hands-off 2>&1 | grep "heap allocations a frame")
+allocs=$("$SIM" "${FULL[@]}" --data-dir "$(floor_copy)" --minutes 3 --hands-off 2>&1 | grep "heap allocations a frame")
 echo "$allocs"
 line "| heap allocations per steady frame, game scene, full floor, bot's hands off | 0 | $(sed -E 's/.*: //' <<<"$allocs") |"
 
@@ -159,7 +167,7 @@ if [ -x "$BUILD_DIR/shopfront_bench" ]; then
 fi
 
 # 4. Peak RSS headless: the full-load sim.
-rss=$( { /usr/bin/time -v "$SIM" "${FULL[@]}" --minutes 2 >/dev/null; } 2>&1 | awk -F: '/Maximum resident/ {gsub(/ /,"",$2); print $2}')
+rss=$( { /usr/bin/time -v "$SIM" "${FULL[@]}" --data-dir "$(floor_copy)" --minutes 2 >/dev/null; } 2>&1 | awk -F: '/Maximum resident/ {gsub(/ /,"",$2); print $2}')
 line "| peak RSS, headless, full floor | ≤ 8 MB | $(awk -v k="$rss" 'BEGIN {printf "%.1f MB", k/1024}') |"
 
 # 5. Desktop, software renderer, under Xvfb: exec to first presented frame, and peak RSS.
@@ -187,12 +195,9 @@ if [ -x "$GAME" ] && command -v xvfb-run >/dev/null; then
     # The busy window shop: the full floor the sim leaves behind, played in the window.
     # CPU time still grows with the machine's load (caches, memory bandwidth): three runs, each
     # from the same saved floor, and the median and the lowest are given.
-    d="$WORK/busy"
-    "$SIM" "${FULL[@]}" --minutes 0 --data-dir "$d" >/dev/null 2>&1
     : > "$OUT/sdl_game.txt"
     for run in 1 2 3; do
-      rm -rf "$d.run" && cp -r "$d" "$d.run"
-      "${XVFB[@]}" "$BUILD_DIR/shopfront_sdl_bench" --game "$d.run" 600 "$OUT/busy-shop.png" >> "$OUT/sdl_game.txt" 2>&1
+      "${XVFB[@]}" "$BUILD_DIR/shopfront_sdl_bench" --game "$(floor_copy)" 600 "$OUT/busy-shop.png" >> "$OUT/sdl_game.txt" 2>&1
     done
     ms() {  # ms PATTERN -> "median (lowest)"
       grep "$1" "$OUT/sdl_game.txt" | grep -oE "[0-9.]+ ms" | cut -d' ' -f1 | sort -n |

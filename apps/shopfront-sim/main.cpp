@@ -63,6 +63,7 @@ void Usage() {
         "  --full-load     the largest shop, tutorial done, a deep wallet (pair with --bot optimiser)\n"
         "  --warmup M      game minutes before the speed is measured (reported as measuredSpeedup)\n"
         "  --hands-off     the bot stops acting after the warm-up (allocations per frame of the game alone)\n"
+        "  --fill-floor    at the end of the warm-up, tables like the bot's on every free cell (saved)\n"
         "  --fps N         frames per game second, 7 to 240 (default 60); physics keeps 0.02 s steps\n"
         "  --check         exit 3 when the run logged errors, sold nothing, or the bot got stuck\n"
         "  --session-check exit 3 unless the run sold, opened a chest, collected an achievement and\n"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
         else if (a == "--session-check") sessionCheck = true;
         else if (a == "--full-load") run.fullLoad = true;
         else if (a == "--hands-off") run.handsOff = true;
+        else if (a == "--fill-floor") run.fillFloor = true;
         else if (a == "--warmup") {
             if (!ParseNumber(next("--warmup"), run.warmupMinutes) || run.warmupMinutes < 0 || run.warmupMinutes > 1e5) { std::fprintf(stderr, "bad --warmup\n"); return 2; }
         }

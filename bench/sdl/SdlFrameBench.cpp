@@ -46,15 +46,20 @@ double ThreadCpuMs() {
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
-// The game in the window: frames of 1/60 s, measured on the main thread (the save writer has
-// its own).
-int RunGame(const std::string& dataDir, int frames, const char* picture) {
+// A 540 x 960 window with the software renderer, not paced by the display, no sound.
+SdlBackendOptions BenchWindow() {
     SdlBackendOptions o;
     o.software = true;
     o.audio = false;
     o.vsync = false;
     o.resizable = false;
-    SdlBackend backend(o);
+    return o;
+}
+
+// The game in the window: frames of 1/60 s, measured on the main thread (the save writer has
+// its own).
+int RunGame(const std::string& dataDir, int frames, const char* picture) {
+    SdlBackend backend(BenchWindow());
     if (!backend.ok()) return 1;
     RegisterGameScenes();
     RuntimeOptions ro;
@@ -189,12 +194,7 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--game")
         return RunGame(argv[2], argc > 3 ? std::max(10, std::atoi(argv[3])) : 300, argc > 4 ? argv[4] : nullptr);
     int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
-    SdlBackendOptions o;
-    o.software = true;
-    o.audio = false;
-    o.vsync = false;
-    o.resizable = false;
-    SdlBackend backend(o);
+    SdlBackend backend(BenchWindow());
     if (!backend.ok()) return 1;
     Application::SetPaths("", Runtime::DefaultAssetsDir());
     Assets::sprites().LoadManifest(Assets::Path("sprites/sprites.json"));

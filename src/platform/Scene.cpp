@@ -133,6 +133,21 @@ void Scene::UnlistAt(std::vector<Component*>& list, long& at, Component* c) {
     if (pos <= at) --at;
 }
 
+// Calls the hook on each started, enabled component of the list in order; those whose object is
+// no longer active leave the list (and their flag goes down) as the walk meets them.
+void Scene::Walk(std::vector<Component*>& list, long& at, bool Component::*listed, void (Component::*hook)()) {
+    for (at = 0; at < static_cast<long>(list.size()); ++at) {
+        Component* c = list[static_cast<size_t>(at)];
+        if (!c->gameObject || !c->gameObject->activeInHierarchy()) {
+            c->*listed = false;
+            list.erase(list.begin() + at--);
+            continue;
+        }
+        if (c->started_ && c->enabled) (c->*hook)();
+    }
+    at = -1;
+}
+
 void Scene::Unlist(Component* c) {
     if (c->listedUpdate_) c->listedUpdate_ = false, UnlistAt(updaters_, updateAt_, c);
     if (c->listedFixed_) c->listedFixed_ = false, UnlistAt(fixedUpdaters_, fixedAt_, c);
@@ -231,29 +246,11 @@ void Scene::Tick(float unscaledDelta) {
             break;
         }
         Time::SetFixedStep(true);
-        for (fixedAt_ = 0; fixedAt_ < static_cast<long>(fixedUpdaters_.size()); ++fixedAt_) {
-            Component* c = fixedUpdaters_[static_cast<size_t>(fixedAt_)];
-            if (!c->gameObject || !c->gameObject->activeInHierarchy()) {
-                c->listedFixed_ = false;
-                fixedUpdaters_.erase(fixedUpdaters_.begin() + fixedAt_--);
-                continue;
-            }
-            if (c->started_ && c->enabled) c->FixedUpdate();
-        }
-        fixedAt_ = -1;
+        Walk(fixedUpdaters_, fixedAt_, &Component::listedFixed_, &Component::FixedUpdate);
         Time::SetFixedStep(false);
     }
 
-    for (updateAt_ = 0; updateAt_ < static_cast<long>(updaters_.size()); ++updateAt_) {
-        Component* c = updaters_[static_cast<size_t>(updateAt_)];
-        if (!c->gameObject || !c->gameObject->activeInHierarchy()) {
-            c->listedUpdate_ = false;
-            updaters_.erase(updaters_.begin() + updateAt_--);
-            continue;
-        }
-        if (c->started_ && c->enabled) c->Update();
-    }
-    updateAt_ = -1;
+    Walk(updaters_, updateAt_, &Component::listedUpdate_, &Component::Update);
 
     routines_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());
     tweens_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());

@@ -104,6 +104,7 @@ private:
     long updateAt_ = -1;
     long fixedAt_ = -1;
     static void ListAt(std::vector<Component*>& list, long& at, Component* c);
+    static void Walk(std::vector<Component*>& list, long& at, bool Component::*listed, void (Component::*hook)());
     static void UnlistAt(std::vector<Component*>& list, long& at, Component* c);
     std::vector<Component*> scratch_;
     std::vector<Canvas*> canvases_;

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,9 @@
 #include "economy/MoneyController.h"
 #include "economy/SaleController.h"
 #include "floor/CreateGrid.h"
+#include "floor/Grid.h"
+#include "floor/TableComponnent.h"
+#include "persistence/SaveController.h"
 #include "floor/Links.h"
 #include "platform/AdNetwork.h"
 #include "platform/Analytics.h"
@@ -98,6 +102,32 @@ std::string FreshDir() {
     if (!mkdtemp(tmpl.data())) return "";
     return tmpl;
 }
+
+namespace {
+// Fills the free cells with copies of the placed tables, in turn; returns how many were added.
+int FillFloor() {
+    CreateGrid* grid = CreateGrid::instance;
+    if (!grid) return 0;
+    std::vector<const TableComponnent*> placed;
+    for (int x = 0; x < grid->xSize; ++x)
+        for (int y = 0; y < grid->ySize; ++y)
+            if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::table && c->table && c->table->table && c->table->item)
+                placed.push_back(c->table);
+    if (placed.empty()) return 0;
+    int added = 0;
+    for (int x = 0; x < grid->xSize; ++x)
+        for (int y = 0; y < grid->ySize; ++y) {
+            const Grid* c = grid->Cell(x, y);
+            if (!c || c->type != GridType::nothing) continue;
+            const TableComponnent* like = placed[static_cast<size_t>(added) % placed.size()];
+            grid->LoadTable({static_cast<float>(x), static_cast<float>(y), 0}, like->table, like->item,
+                            std::max(1, like->actualProducts), true, false);
+            ++added;
+        }
+    if (SaveController::instance) SaveController::instance->Save();
+    return added;
+}
+}  // namespace
 
 RunResult RunGame(const RunSettings& run) {
     RunResult out;
@@ -218,6 +248,7 @@ RunResult RunGame(const RunSettings& run) {
         if (run.reportAtMinutes > 0 && out.reportAt.is_null() && player.seconds() + frame * 0.5 >= snapshot)
             out.reportAt = report();
         if (!measuring && run.warmupMinutes > 0 && player.seconds() >= warm) {
+            if (run.fillFloor) recorder.Note("floor filled: " + std::to_string(FillFloor()) + " tables added", player.seconds());
             measuring = true;
             measureWall = std::chrono::steady_clock::now();
             measureGame = runtime.gameSeconds();

@@ -33,6 +33,10 @@ struct RunSettings {
     // The bot stops acting once the warm-up is over: the measured frames are the game's own
     // (customers walking and buying, refills, coins), without the bot's taps.
     bool handsOff = false;
+    // At the end of the warm-up every free cell gets a table like those the bot placed (in turn),
+    // stocked and refilled by itself, and the floor is saved: a full floor for the measured
+    // minutes, and a data folder that other runs (and other builds) can start from.
+    bool fillFloor = false;
     // Heap allocations so far, when the program counts them (the sim does); per measured frame
     // in the report.
     long (*allocations)() = nullptr;

@@ -61,6 +61,21 @@ function kept(x, y) {
     return y && typeof y === 'object' && Object.keys(x).every((k) => kept(x[k], y[k]));
   return JSON.stringify(x) === JSON.stringify(y);
 }
+// Hides `page` as a phone would, notes what it shows and keeps, does `away` (a reload, a closed
+// tab, a killed browser) and checks that the page `away` gives back shows and keeps the same.
+async function survives(name, page, away, shotName) {
+  await hide(page);
+  const before = await snapshot(page);
+  const next = await away();
+  await ready(next);
+  await sleep(300);
+  const after = await snapshot(next);
+  await shot(next, shotName);
+  const diff = sameFiles(before, after);
+  check(name, !diff && before.money === after.money, diff || `${before.money} -> ${after.money}`);
+  return next;
+}
+
 function startDevServer(events) {
   const bin = process.env.SHOPFRONT_DEVSERVER || path.join(root, 'build/shopfront-devserver');
   return new Promise((resolve, reject) => {
@@ -214,16 +229,10 @@ try {
   await sleep(600);
 
   // Reload: same floor, same wallet.
-  await hide(page);
-  const before = await snapshot(page);
-  await page.reload({waitUntil: 'load'});
-  await ready(page);
-  await sleep(300);
-  const after = await snapshot(page);
-  await shot(page, '09-after-reload');
-  const diff = sameFiles(before, after);
-  check('a reload brings back the same floor and wallet', !diff && before.money === after.money,
-    diff || `${before.money} -> ${after.money}`);
+  await survives('a reload brings back the same floor and wallet', page, async () => {
+    await page.reload({waitUntil: 'load'});
+    return page;
+  }, '09-after-reload');
 
   // A second tab waits and writes nothing; it takes the shop over once the first one closes.
   await sleep(3000);  // the first tab plays on and saves
@@ -233,32 +242,20 @@ try {
   await sleep(2000);
   check('a second tab says the game is open elsewhere and does not start',
     await page2.evaluate(() => !window.shopfront.module && /another tab/.test(document.getElementById('status').textContent)));
-  await hide(page);
-  const first = await snapshot(page);
-  await page.close({runBeforeUnload: false});
-  await ready(page2);
-  await sleep(300);
-  const taken = await snapshot(page2);
-  await shot(page2, '11-second-tab-took-over');
-  const diff2 = sameFiles(first, taken);
-  check('the second tab takes over the first one\'s shop unchanged', !diff2 && first.money === taken.money,
-    diff2 || `${first.money} -> ${taken.money}`);
+  await survives('the second tab takes over the first one\'s shop unchanged', page, async () => {
+    await page.close({runBeforeUnload: false});
+    return page2;
+  }, '11-second-tab-took-over');
 
   // Hidden, then the browser is killed: what was shown is what comes back.
   await sleep(3000);
-  await hide(page2);
-  const shownBefore = await snapshot(page2);
-  browser.process().kill('SIGKILL');
-  await sleep(500);
-  browser = await launch(profile);
-  page = await openGame(browser, url);
-  await ready(page);
-  await sleep(300);
-  const back = await snapshot(page);
-  await shot(page, '12-after-kill');
-  const diff3 = sameFiles(shownBefore, back);
-  check('hidden, then killed: nothing shown is lost', !diff3 && shownBefore.money === back.money,
-    diff3 || `${shownBefore.money} -> ${back.money}`);
+  await survives('hidden, then killed: nothing shown is lost', page2, async () => {
+    browser.process().kill('SIGKILL');
+    await sleep(500);
+    browser = await launch(profile);
+    return openGame(browser, url);
+  }, '12-after-kill');
+
   // Analytics batches went out through fetch, without a thread.
   let batches = [];
   for (let i = 0; i < 30 && !batches.length; i++) {
