@@ -15,11 +15,41 @@ bool ReadFile(const std::string& path, std::string& out) {
     out = s.str();
     return true;
 }
+
+// Counts brackets outside strings, so a body nested absurdly deep is refused before the parser
+// (and the re-serialisation, which recurses) ever sees it.
+bool NestedDeeperThan(const std::string& s, int max) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : s) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 DevServer::DevServer(Options options) : options_(std::move(options)) {
+    Limits();
     CrossOrigin();
     Routes();
+}
+
+void DevServer::Limits() {
+    server_.set_payload_max_length(kMaxBody);
+    server_.set_read_timeout(kIdleSeconds, 0);
+    server_.set_write_timeout(kIdleSeconds, 0);
+    server_.set_keep_alive_timeout(kIdleSeconds);
+    server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
 }
 
 bool DevServer::OriginAllowed(const std::string& origin) const {
@@ -159,6 +189,11 @@ void DevServer::Routes() {
         r.set_content(nlohmann::json(used_).dump(), "application/json");
     });
     server_.Post("/events", [this](const httplib::Request& q, httplib::Response& r) {
+        if (NestedDeeperThan(q.body, kMaxDepth)) {
+            r.status = 400;
+            r.set_content(R"({"ok":false,"error":"nested too deeply"})", "application/json");
+            return;
+        }
         auto doc = nlohmann::json::parse(q.body, nullptr, false);
         if (doc.is_discarded() || !doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
             r.status = 400;

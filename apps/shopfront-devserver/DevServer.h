@@ -21,6 +21,15 @@ public:
         std::vector<std::string> allowOrigins;
     };
 
+    // What one client may cost the server: a request body bigger than kMaxBody is refused (413)
+    // without being kept, JSON nested deeper than kMaxDepth is refused (400) before it is parsed,
+    // and a connection that sends nothing for kIdleSeconds is closed. kWorkers connections are
+    // served at once, so a few idle ones never hold up the rest.
+    static constexpr size_t kMaxBody = size_t{1} << 20;
+    static constexpr int kMaxDepth = 32;
+    static constexpr int kIdleSeconds = 2;
+    static constexpr size_t kWorkers = 64;
+
     // True when a browser page from `origin` may use the server.
     bool OriginAllowed(const std::string& origin) const;
 
@@ -44,6 +53,7 @@ public:
 
 private:
     void Routes();
+    void Limits();
     void CrossOrigin();
     Options options_;
     httplib::Server server_;

@@ -82,7 +82,7 @@ void Usage() {
 bool ParseNumber(const char* s, double& out) {
     char* end = nullptr;
     out = std::strtod(s, &end);
-    return end && *end == 0 && std::isfinite(out);
+    return end && end != s && *end == 0 && std::isfinite(out);  // "" is no number
 }
 
 }  // namespace
@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--data-dir") run.dataDir = next("--data-dir");
+        if (a == "--data-dir") {
+            run.dataDir = next("--data-dir");
+            if (std::string why = FileIO::DataDirProblem(run.dataDir); !why.empty()) { std::fprintf(stderr, "bad --data-dir: %s\n", why.c_str()); return 2; }
+        }
         else if (a == "--assets") next("--assets");  // taken above
         else if (a == "--report") run.reportPath = next("--report");
         else if (a == "--script") run.scriptPath = next("--script");
@@ -115,9 +118,9 @@ int main(int argc, char** argv) {
         } else if (a == "--minutes") {
             if (!ParseNumber(next("--minutes"), minutes) || minutes < 0 || minutes > 1e6) { std::fprintf(stderr, "bad --minutes\n"); return 2; }
         } else if (a == "--seed") {
-            if (!ParseNumber(next("--seed"), seed) || seed < 0 || seed > 4294967295.0) { std::fprintf(stderr, "bad --seed\n"); return 2; }
+            if (!ParseNumber(next("--seed"), seed) || seed < 0 || seed > 4294967295.0 || seed != std::floor(seed)) { std::fprintf(stderr, "bad --seed\n"); return 2; }
         } else if (a == "--scene") {
-            if (!ParseNumber(next("--scene"), scene)) { std::fprintf(stderr, "bad --scene\n"); return 2; }
+            if (!ParseNumber(next("--scene"), scene) || scene < 0 || scene > 1000 || scene != std::floor(scene)) { std::fprintf(stderr, "bad --scene\n"); return 2; }
         } else if (a == "--touch") run.touch = true;
         else if (a == "--buttons") run.buttons = true;
         else if (a == "--check") check = true;
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
         else if (a == "--hours") {
             if (!ParseNumber(next("--hours"), soakSettings.hours) || soakSettings.hours <= 0 || soakSettings.hours > 1e5) { std::fprintf(stderr, "bad --hours\n"); return 2; }
         } else if (a == "--seeds") {
-            if (!ParseSeedRange(next("--seeds"), soakSettings.firstSeed, soakSettings.lastSeed)) { std::fprintf(stderr, "bad --seeds (N or A..B)\n"); return 2; }
+            if (!ParseSeedRange(next("--seeds"), soakSettings.firstSeed, soakSettings.lastSeed)) { std::fprintf(stderr, "bad --seeds (N or A..B, at most %u seeds)\n", kMaxSoakSeeds); return 2; }
             seedsGiven = true;
         } else if (a == "--reload-every" || a == "--jobs") {
             double v = 0;
@@ -180,7 +183,7 @@ int main(int argc, char** argv) {
     }
     if (!run.scriptPath.empty()) {
         std::string text;
-        if (!FileIO::ReadAll(run.scriptPath, text)) { std::fprintf(stderr, "cannot read %s\n", run.scriptPath.c_str()); return 2; }
+        if (int err = FileSystem::ReadRegularFile(run.scriptPath, text)) { std::fprintf(stderr, "cannot read %s (%s)\n", run.scriptPath.c_str(), FileSystem::ReadErrorText(err).c_str()); return 2; }
         std::vector<std::string> errors;
         run.commands = ScriptPlayer::Parse(text, errors);
         for (auto& e : errors) std::fprintf(stderr, "%s: %s\n", run.scriptPath.c_str(), e.c_str());

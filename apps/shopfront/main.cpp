@@ -87,7 +87,13 @@ int main(int argc, char** argv) {
             i += taken - 1;  // a service address or flag
             continue;
         }
-        if (a == "--data-dir") dataDir = next();
+        if (a == "--data-dir") {
+            dataDir = next();
+            if (std::string why = FileIO::DataDirProblem(dataDir); !why.empty()) {
+                std::fprintf(stderr, "bad --data-dir: %s\n", why.c_str());
+                return 2;
+            }
+        }
         else if (a == "--assets") next();  // taken above
         else if (a == "--script") scriptPath = next();
         else if (a == "--seed") number(0, 4294967295LL, seed);
@@ -162,8 +168,8 @@ int main(int argc, char** argv) {
 
     if (!scriptPath.empty()) {
         std::string text;
-        if (!FileIO::ReadAll(scriptPath, text)) {
-            std::fprintf(stderr, "cannot read %s\n", scriptPath.c_str());
+        if (int err = FileSystem::ReadRegularFile(scriptPath, text)) {
+            std::fprintf(stderr, "cannot read %s (%s)\n", scriptPath.c_str(), FileSystem::ReadErrorText(err).c_str());
             return 2;
         }
         std::vector<std::string> errors;

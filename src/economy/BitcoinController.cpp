@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/Math.h"
 #include "platform/Analytics.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
@@ -115,7 +116,7 @@ int32_t BitcoinController::LadderPrice(int32_t watchedAds, int slot) {
 }
 
 void BitcoinController::SetActualBitcoinsUI() {
-    int32_t a = std::max(0, PlayerPrefs::GetInt("watchedAdsBTC", 0));
+    int32_t a = PlayerPrefs::GetCount("watchedAdsBTC");
     int32_t pos = a % 5;
     size_t slots = std::max(labelsImage.size(), labelsText.size());
     for (size_t i = 0; i < slots; ++i) {
@@ -149,7 +150,7 @@ void BitcoinController::WatchAd() {
 void BitcoinController::AfterAd() {
     AddBitcoin(actualPrice);
     Analytics::CustomEvent("Bitcoin Ad Watched");
-    PlayerPrefs::SetInt("watchedAdsBTC", PlayerPrefs::GetInt("watchedAdsBTC", 0) + 1);
+    PlayerPrefs::SetInt("watchedAdsBTC", Mathf::AddClamped(PlayerPrefs::GetCount("watchedAdsBTC"), 1));
     SetActualBitcoinsUI();
 }
 

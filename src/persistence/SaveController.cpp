@@ -140,6 +140,11 @@ void from_json(const SaveJson& j, SaveController::AchievementsSave& a) {
 
 // ---- controller ----
 
+std::set<std::string> SaveController::PrefsKeys() {
+    return {"Money", "Bitcoin", "progress", "soldProducts", "actualShop", "tutorial", "version", "ADS",
+            "watchedAdsBTC", "yt", "Rated", "music", "sound", "textSize"};
+}
+
 void SaveController::Awake() {
     if (!PublishInstanceNamed("SaveController")) return;
     Links::saveGrid = [] {
@@ -441,7 +446,7 @@ void SaveController::LoadUnlockedThings() {
     SaveStore& store = SaveSystem::store();
     CreateTablesUI* cat = CreateTablesUI::instance;
     if (store.Exists("tables")) {
-        if (PlayerPrefs::HasKey("progress")) SaveLinks::SetLootProgress(PlayerPrefs::GetInt("progress"));
+        if (PlayerPrefs::HasKey("progress")) SaveLinks::SetLootProgress(PlayerPrefs::GetCount("progress"));
         Debug::Log("Loadujem Itemy");
         bool ok = false;
         std::vector<int32_t> tableIds = ReadEntry<std::vector<int32_t>>("tables", {}, &ok);
@@ -471,6 +476,7 @@ void SaveController::LoadGrid() {
     items.clear();
     if (debug) Debug::Log("Loading Grid");
     std::vector<Grid> records = ReadEntry<std::vector<Grid>>("Grid", {});
+    LogLimit quiet(20, "while loading the floor");
     CreateGrid* cg = CreateGrid::instance;
     CreateTablesUI* cat = CreateTablesUI::instance;
     if (!cg) return;
@@ -502,8 +508,8 @@ void SaveController::LoadGrid() {
 void SaveController::LoadMoney() {
     MoneyController* wallet = MoneyController::instance;
     if (!wallet) return;
-    wallet->money = PlayerPrefs::GetInt("Money", 0);
-    wallet->bitcoin = PlayerPrefs::GetInt("Bitcoin", 0);
+    wallet->money = PlayerPrefs::GetCount("Money");
+    wallet->bitcoin = PlayerPrefs::GetCount("Bitcoin");
     wallet->UpdateMoneyUI();
     wallet->UpdateBitcoinUI();
 }
@@ -515,7 +521,7 @@ void SaveController::LoadPopularity() {
 }
 
 void SaveController::LoadProgress() {
-    SaveLinks::SetLootProgress(PlayerPrefs::GetInt("progress", 0));
+    SaveLinks::SetLootProgress(PlayerPrefs::GetCount("progress"));
     SaveLinks::GenerateProgressBoxGoal();
     SaveLinks::UpdateGoalSliders();
 }

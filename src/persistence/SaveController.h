@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,10 @@ public:
     // "moneyCheat", "bitcoinCheat"); members that are missing or of the wrong type keep the
     // current values.
     void ApplySettings(const nlohmann::json& settings);
+
+    // Every preference key the game reads or writes; a new key must be added here, or the next
+    // launch drops it as unknown.
+    static std::set<std::string> PrefsKeys();
 
     int32_t savingVersionValue() const { return savingVersion; }
     // The floor as it would be saved now, in scan order.

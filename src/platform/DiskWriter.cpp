@@ -311,12 +311,15 @@ int DiskWriter::ReplaceNow(const Job& job, const char*& step) {
     bool good = ours;
     if (!ours && fs_.Exists(path)) {
         std::string old;
-        if (int err = fs_.ReadAll(path, old)) {
+        int err = fs_.ReadAll(path, old);
+        // Something that isn't a file of a sane size is no save either: kept aside below.
+        bool unloadable = err == ENODEV || err == EFBIG;
+        if (err && !unloadable) {
             fs_.Remove(temp);
             step = "read";
             return err;
         }
-        good = !job.check || job.check(old);
+        good = !unloadable && (!job.check || job.check(old));
         if (!good) {
             std::string aside = KeepAside(path);
             if (aside.empty()) {

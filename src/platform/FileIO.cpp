@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -58,7 +59,9 @@ bool WriteAtomic(const std::string& path, const std::string& bytes, FileSystem& 
     return err == 0;
 }
 
-bool ReadAll(const std::string& path, std::string& out) { return FileSystem::Real().ReadAll(path, out) == 0; }
+bool ReadAll(const std::string& path, std::string& out, size_t maxBytes) {
+    return FileSystem::ReadRegularFile(path, out, maxBytes) == 0;
+}
 
 bool Exists(const std::string& path) { return FileSystem::Real().Exists(path); }
 
@@ -83,6 +86,18 @@ std::string Join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;
     return dir + "/" + name;
+}
+
+std::string DataDirProblem(const std::string& dir) {
+    if (dir.empty()) return "the data folder name is empty";
+    // The longest names written there, with room to spare: "analytics-queue.jsonl.damaged" or
+    // "Achievements.lastgood" plus ".tmp-<pid>-<n>".
+    constexpr size_t kLongestName = 96;
+    const size_t limit = PATH_MAX - 1 - 1 - kLongestName;
+    if (dir.size() > limit)
+        return "the data folder path is " + std::to_string(dir.size()) + " characters long; at most " +
+               std::to_string(limit) + " leave room for the save files";
+    return "";
 }
 
 std::string ParentOf(const std::string& path) {

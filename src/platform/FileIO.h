@@ -9,8 +9,9 @@ namespace FileIO {
 // the old file is then untouched. (The stores use DiskWriter, which also keeps a last-good copy
 // and keeps the disk work off the main thread.)
 bool WriteAtomic(const std::string& path, const std::string& bytes, FileSystem& fs = FileSystem::Real());
-// Whole file into `out`; false when it can't be opened or read.
-bool ReadAll(const std::string& path, std::string& out);
+// Whole file into `out`; false when it can't be opened or read, isn't a regular file, or is
+// bigger than `maxBytes`.
+bool ReadAll(const std::string& path, std::string& out, size_t maxBytes = FileSystem::kMaxReadBytes);
 bool Exists(const std::string& path);
 // Creates the folder and its parents.
 bool MakeDirs(const std::string& path);
@@ -18,6 +19,10 @@ bool MakeDirs(const std::string& path);
 // new name or "" on failure.
 std::string KeepAside(const std::string& path, FileSystem& fs = FileSystem::Real());
 std::string Join(const std::string& dir, const std::string& name);
+// Why `dir` can't hold a save ("" when it can): empty, or so long that the longest file name the
+// game writes there (a temp copy beside a last-good copy) would pass the system's path limit,
+// which would save some files and not others.
+std::string DataDirProblem(const std::string& dir);
 // The folder part of a path ("." when there is none).
 std::string ParentOf(const std::string& path);
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <system_error>
 
 FileSystem& FileSystem::Real() {
     static PosixFileSystem real;
@@ -47,25 +49,44 @@ int PosixFileSystem::SyncDir(const std::string& dir) {
     return err;
 }
 
-int PosixFileSystem::ReadAll(const std::string& path, std::string& out) {
+int PosixFileSystem::ReadAll(const std::string& path, std::string& out) { return ReadRegularFile(path, out); }
+
+int FileSystem::ReadRegularFile(const std::string& path, std::string& out, size_t maxBytes) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENXIO ? ENODEV : errno;  // ENXIO: a FIFO or socket nobody serves
+    auto fail = [&](int err) {
+        ::close(fd);
+        out.clear();
+        return err;
+    };
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return fail(errno);
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) return fail(ENODEV);
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) return fail(EFBIG);
+    out.reserve(static_cast<size_t>(st.st_size));
     char buf[16384];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
+            // The file may grow while it is read.
+            if (out.size() + static_cast<size_t>(n) > maxBytes) return fail(EFBIG);
             out.append(buf, static_cast<size_t>(n));
             continue;
         }
         if (n == 0) break;
         if (errno == EINTR) continue;
-        int err = errno;
-        ::close(fd);
-        return err;
+        return fail(errno);
     }
     ::close(fd);
     return 0;
+}
+
+std::string FileSystem::ReadErrorText(int err) {
+    if (err == ENODEV) return "not a regular file";
+    if (err == EFBIG) return "larger than " + std::to_string(kMaxReadBytes >> 20) + " MB";
+    return std::generic_category().message(err);
 }
 
 bool PosixFileSystem::Exists(const std::string& path) {

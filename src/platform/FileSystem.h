@@ -20,7 +20,8 @@ public:
     virtual int Remove(const std::string& path) = 0;
     // Makes the folder's entries (creations, renames, removals) durable.
     virtual int SyncDir(const std::string& dir) = 0;
-    // ENOENT when missing.
+    // ENOENT when missing. Only regular files of at most kMaxReadBytes are read: anything else
+    // (a FIFO, a link to a device) gives ENODEV, a bigger file EFBIG, and nothing is read.
     virtual int ReadAll(const std::string& path, std::string& out) = 0;
     virtual bool Exists(const std::string& path) = 0;
     // Names (not paths) of the entries of a folder.
@@ -28,6 +29,15 @@ public:
 
     // The machine's own file system.
     static FileSystem& Real();
+
+    // Far above any real save or settings file (those are a few kilobytes), low enough that a
+    // damaged or hostile file can't exhaust memory.
+    static constexpr size_t kMaxReadBytes = size_t{4} << 20;
+    // Reads a regular file of at most `maxBytes` from the machine's disk, as ReadAll does. Opened
+    // without blocking, so a FIFO never hangs the reader.
+    static int ReadRegularFile(const std::string& path, std::string& out, size_t maxBytes = kMaxReadBytes);
+    // The reason for a read error, naming the two refusals above in plain words.
+    static std::string ReadErrorText(int err);
 };
 
 class PosixFileSystem : public FileSystem {

@@ -11,6 +11,7 @@ bool g_echo = true;
 int g_warnings = 0;
 int g_errors = 0;
 std::vector<LogCapture*> g_captures;
+thread_local LogLimit* g_limit = nullptr;
 
 const char* Prefix(LogLevel level) {
     switch (level) {
@@ -31,6 +32,13 @@ void Write(LogLevel level, const std::string& text) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (level == LogLevel::Warning) ++g_warnings;
     if (level == LogLevel::Error) ++g_errors;
+    if (LogLimit* limit = g_limit) {
+        if (limit->written_ >= limit->maxLines_) {
+            ++limit->skipped_;
+            return;
+        }
+        ++limit->written_;
+    }
     if (g_echo) {
         std::fputs(Prefix(level), stdout);
         std::fputs(text.c_str(), stdout);
@@ -60,6 +68,15 @@ int WarningCount() { return g_warnings; }
 int ErrorCount() { return g_errors; }
 void ResetCounts() { g_warnings = g_errors = 0; }
 }  // namespace Debug
+
+LogLimit::LogLimit(int maxLines, std::string what) : maxLines_(maxLines), what_(std::move(what)), outer_(g_limit) {
+    g_limit = this;
+}
+LogLimit::~LogLimit() {
+    g_limit = outer_;
+    if (skipped_)
+        Debug::LogWarning(std::to_string(skipped_) + " more log lines " + what_ + " were left out");
+}
 
 LogCapture::LogCapture() {
     std::lock_guard<std::mutex> lock(g_mutex);

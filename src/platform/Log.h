@@ -29,6 +29,26 @@ int ErrorCount();
 void ResetCounts();
 }  // namespace Debug
 
+// While alive, lets at most `maxLines` lines through on this thread and counts the rest, then
+// writes one line saying how many were left out: a damaged file with a million bad records
+// gives a few examples and a count, not a million lines. Warning and error counts stay exact.
+class LogLimit {
+public:
+    LogLimit(int maxLines, std::string what);
+    ~LogLimit();
+    LogLimit(const LogLimit&) = delete;
+    LogLimit& operator=(const LogLimit&) = delete;
+    int skipped() const { return skipped_; }
+
+private:
+    friend void Debug::Write(LogLevel, const std::string&);
+    int maxLines_;
+    int written_ = 0;
+    int skipped_ = 0;
+    std::string what_;
+    LogLimit* outer_;
+};
+
 // Records every log line while alive. Nested captures each see every line.
 class LogCapture {
 public:

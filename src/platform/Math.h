@@ -82,10 +82,22 @@ inline float MoveTowards(float cur, float target, float maxDelta) {
     if (std::fabs(target - cur) <= maxDelta) return target;
     return cur + (target > cur ? maxDelta : -maxDelta);
 }
-// Float to int truncated toward zero (the game's default conversion).
-inline int32_t TruncToInt(float v) { return static_cast<int32_t>(v); }
+// Float to int truncated toward zero (the game's default conversion). Values beyond 32 bits stop
+// at the limit and NaN gives 0, rather than an undefined cast.
+inline int32_t SaturateToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+inline int32_t TruncToInt(float v) { return SaturateToInt(v); }
 // Rounds halves to the even neighbour.
-inline int32_t RoundToInt(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
+inline int32_t RoundToInt(float v) { return SaturateToInt(std::nearbyint(v)); }
+// A sum that stops at the 32-bit limits instead of wrapping.
+inline int32_t AddClamped(int32_t a, int64_t b) {
+    int64_t sum = static_cast<int64_t>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
 inline float SmoothStep(float from, float to, float t) {
     t = Clamp01(t);
     t = -2.f * t * t * t + 3.f * t * t;

@@ -78,7 +78,30 @@ bool PrefsStore::LoadFile(const std::string& file, std::string& why) {
         why = "cannot be read (" + StoreFormat::ErrText(err) + ")";
         return false;
     }
-    return Decode(bytes, ints_, floats_, why);
+    if (!Decode(bytes, ints_, floats_, why)) return false;
+    DropUnknownKeys(file);
+    return true;
+}
+
+void PrefsStore::DropUnknownKeys(const std::string& file) {
+    if (known_.empty()) return;
+    size_t dropped = 0;
+    std::string names;
+    auto drop = [&](auto& values) {
+        for (auto it = values.begin(); it != values.end();) {
+            if (known_.count(it->first)) {
+                ++it;
+                continue;
+            }
+            if (++dropped <= 5) names += (names.empty() ? "" : ", ") + it->first.substr(0, 40);
+            it = values.erase(it);
+        }
+    };
+    drop(ints_);
+    drop(floats_);
+    if (dropped)
+        Debug::LogWarning("Preferences file " + file + " has " + std::to_string(dropped) +
+                          " unknown key(s) (" + names + (dropped > 5 ? ", ..." : "") + "); dropped");
 }
 
 bool PrefsStore::Load() {
@@ -160,6 +183,13 @@ void PrefsStore::Write() {
 }
 
 bool PrefsStore::Flush() { return path_.empty() || writer().Flush(); }
+
+int PlayerPrefs::GetCount(const std::string& key) {
+    int value = GetInt(key, 0);
+    if (value >= 0) return value;
+    Debug::LogWarning("Saved " + key + " " + std::to_string(value) + " is negative; using 0");
+    return 0;
+}
 
 PrefsStore& PlayerPrefs::store() {
     static PrefsStore memoryOnly;  // until the runtime gives a file-backed store

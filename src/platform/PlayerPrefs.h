@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 
 class DiskWriter;
@@ -16,6 +17,9 @@ public:
     PrefsStore(std::string path, DiskWriter& writer);
     ~PrefsStore();
     bool Load();  // reads the file; false (logged) when a file was unreadable and kept aside
+    // The keys the game uses. Once set, any other key in a loaded file is dropped, with one log
+    // line, so junk in the file isn't carried and rewritten on every change. Empty keeps all.
+    void SetKnownKeys(std::set<std::string> keys) { known_ = std::move(keys); }
     // After Load: a preferences file was there but neither it nor its last-good copy could be
     // used (damaged, or an error reading it), so the values are gone. That is not a first run.
     bool lost() const { return lost_; }
@@ -41,11 +45,13 @@ public:
 private:
     void Write();
     bool LoadFile(const std::string& file, std::string& why);
+    void DropUnknownKeys(const std::string& file);
     DiskWriter& writer() const;
     std::string path_;
     DiskWriter* writer_ = nullptr;
     std::map<std::string, int> ints_;
     std::map<std::string, float> floats_;
+    std::set<std::string> known_;
     int writes_ = 0;
     bool lost_ = false;
 };
@@ -54,6 +60,9 @@ private:
 class PlayerPrefs {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0) { return store().GetInt(key, defaultValue); }
+    // A saved count or amount (money, products sold, ads watched): never negative, so a negative
+    // value is damage and reads as 0, with a warning.
+    static int GetCount(const std::string& key);
     static float GetFloat(const std::string& key, float defaultValue = 0.f) { return store().GetFloat(key, defaultValue); }
     static void SetInt(const std::string& key, int value) {
         if (!Refused(key)) store().SetInt(key, value);
@@ -70,6 +79,9 @@ public:
     }
     static PrefsStore& store();
     static void SetStore(PrefsStore* s) { store_ = s; }
+    // The game's keys, given to the run's store before it loads (see SetKnownKeys).
+    static void SetGameKeys(std::set<std::string> keys) { gameKeys_ = std::move(keys); }
+    static const std::set<std::string>& gameKeys() { return gameKeys_; }
 
     // Once the saved game has been replaced wholesale (the support code, a new game) the running
     // scene is stale: nothing it still does may write until the next scene load lifts this.
@@ -80,5 +92,6 @@ public:
 private:
     static bool Refused(const std::string& key);
     static inline PrefsStore* store_ = nullptr;
+    static inline std::set<std::string> gameKeys_;
     static inline bool sealed_ = false;
 };

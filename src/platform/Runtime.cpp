@@ -51,6 +51,8 @@ bool Runtime::Start() {
         Debug::LogError(why);
         return false;
     };
+    if (std::string problem = FileIO::DataDirProblem(options_.dataDir); !problem.empty())
+        return fail("Cannot use the data folder: " + problem);
     if (!FileIO::MakeDirs(options_.dataDir)) return fail("Cannot create the data folder " + options_.dataDir);
     // Before anything in the folder is read or written, even the log: it may be another run's.
     std::string why;
@@ -64,6 +66,7 @@ bool Runtime::Start() {
     Time::Reset();
     Application::SetPaths(options_.dataDir, options_.assetsDir);
     Application::ResetRecords();
+    prefs_.SetKnownKeys(PlayerPrefs::gameKeys());
     prefs_.Load();
     PlayerPrefs::SetStore(&prefs_);
     SaveSystem::SetStore(&saves_);

@@ -16,7 +16,7 @@ DiskWriter& DirectWriter() {
     return direct;
 }
 
-std::string ErrText(int err) { return std::generic_category().message(err); }
+std::string ErrText(int err) { return FileSystem::ReadErrorText(err); }
 
 static bool TooDeep(std::string_view s) {
     int depth = 0;

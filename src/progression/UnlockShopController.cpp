@@ -32,7 +32,7 @@ void UnlockShopController::RemapReferences(const CloneMap& m) {
 void UnlockShopController::Awake() { PublishInstanceNamed("UnlockShopController"); }
 
 void UnlockShopController::Start() {
-    soldProducts = PlayerPrefs::GetInt("soldProducts", 0);
+    soldProducts = PlayerPrefs::GetCount("soldProducts");
     SoldProduct(false);
 }
 
@@ -74,7 +74,7 @@ void UnlockShopController::SetActualShop() {
 
 void UnlockShopController::SoldProduct(bool count) {
     SetActualShop();
-    if (count) soldProducts += 1;
+    if (count) soldProducts = Mathf::AddClamped(soldProducts, 1);
     UpdateUI();
     if (nextShop && soldProducts >= nextShop->sellProducts) {
         UnlockNexShop();

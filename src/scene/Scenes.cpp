@@ -1,6 +1,8 @@
 #include "scene/Scenes.h"
 
+#include "persistence/SaveController.h"
 #include "platform/Camera.h"
+#include "platform/PlayerPrefs.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "scene/EditBuilder.h"
@@ -17,6 +19,7 @@
 void RegisterGameScenes() {
     SceneManager::Register(0, "Loading", BuildLoadingScene);
     SceneManager::Register(1, "Game", BuildGameScene);
+    PlayerPrefs::SetGameKeys(SaveController::PrefsKeys());
     // A catalogue read in part would load the save into an empty shop and save that over it.
     SceneManager::SetStartCheck([] { return GameContentProblem(); });
 }

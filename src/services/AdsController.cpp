@@ -1,6 +1,7 @@
 #include "services/AdsController.h"
 
 #include "floor/Links.h"
+#include "platform/Math.h"
 #include "platform/Analytics.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
@@ -14,7 +15,7 @@ void AdsController::Awake() {
 
 void AdsController::Start() {
     Screen::sleepTimeoutNever = true;
-    askedTimes = PlayerPrefs::GetInt("ADS", 0);
+    askedTimes = PlayerPrefs::GetCount("ADS");
     adsThisRun = 0;
     timer = 0;
 }
@@ -39,7 +40,7 @@ void AdsController::CheckIntersticial() {
     if (AdsInitializer::instance) AdsInitializer::instance->LoadInerstitialAd();
     else Debug::LogWarning("No AdsInitializer in the scene, interstitial not requested");
     timer = 0;
-    askedTimes += 1;
+    askedTimes = Mathf::AddClamped(askedTimes, 1);
     adsThisRun += 1;
     ++intersticialsRequested;
     PlayerPrefs::SetInt("ADS", askedTimes);
@@ -57,7 +58,7 @@ void AdsController::ShowIntersticial() {
 
 void AdsController::ResetIntersticial() {
     timer = 0;
-    askedTimes += 2;
+    askedTimes = Mathf::AddClamped(askedTimes, 2);
     PlayerPrefs::SetInt("ADS", askedTimes);
 }
 

@@ -186,6 +186,14 @@ std::vector<Placed> PlacedTables() {
     return out;
 }
 
+// The table now at a cell, looked up again: any wait may have sold it or loaded a new scene,
+// so a pointer from before a wait is never used after it.
+TableComponnent* TableNow(const Placed& t) {
+    auto* grid = CreateGrid::instance;
+    const Grid* c = grid ? grid->Cell(t.x, t.y) : nullptr;
+    return c && c->type == GridType::table ? c->table : nullptr;
+}
+
 int FreeCellCount() {
     auto* grid = CreateGrid::instance;
     if (!grid) return 0;
@@ -412,7 +420,8 @@ protected:
         if (SceneProbe::Tappable(start)) {
             h.Tap(start);
             h.Wait(0.3);
-            if (h.note && sale->activeTimer) h.note("first timed sale started");
+            sale = SaleController::instance;  // a wait may have loaded another scene
+            if (h.note && sale && sale->activeTimer) h.note("first timed sale started");
         }
         if (SceneProbe::Shown(Close("SalePopularity"))) h.Tap(Close("SalePopularity"));
         h.Wait(0.3);
@@ -505,6 +514,7 @@ protected:
         for (int i = 0; i < 3 && !t->autoRefill && SceneProbe::Tappable(kTablePage + "AutoRefill"); ++i) {
             h.Tap(kTablePage + "AutoRefill");
             h.Wait(0.4);
+            if (!(t = EditSetProducts::SelectedTable())) return;  // gone with the wait
         }
         if (t->actualProducts < t->Capacity() && SceneProbe::Tappable(kTablePage + "Refill")) {
             h.Tap(kTablePage + "Refill");
@@ -518,11 +528,11 @@ protected:
         int done = 0;
         for (auto& t : PlacedTables()) {
             if (done >= 6) break;
-            TableComponnent* c = t.table;
-            if (!c->item) continue;
+            TableComponnent* c = TableNow(t);
+            if (!c || !c->item) continue;
             bool needs = c->actualProducts == 0 || !c->autoRefill;
             if (!needs || Money() < c->item->price) continue;
-            if (!OpenTable(h, t)) continue;
+            if (!OpenTable(h, {t.x, t.y, c})) continue;
             FillAndKeepFull(h);
             CloseEdit(h);
             ++done;
@@ -534,10 +544,11 @@ protected:
     bool ShowProduct(BotHands& h, Items* p, int budget) {
         if (!p || !p->table) return false;
         for (auto& t : PlacedTables()) {
-            if (t.table->table != p->table) continue;
-            if (t.table->item && ShownCount(t.table->item) < 2) continue;
+            TableComponnent* c = TableNow(t);
+            if (!c || c->table != p->table) continue;
+            if (c->item && ShownCount(c->item) < 2) continue;
             if (StockCost(p) > budget) return false;
-            if (!OpenTable(h, t)) continue;
+            if (!OpenTable(h, {t.x, t.y, c})) continue;
             bool ok = PickProduct(h, p);
             if (ok) FillAndKeepFull(h);
             CloseEdit(h);
@@ -672,12 +683,14 @@ protected:
             if (SceneProbe::Tappable(watch)) {
                 h.Tap(watch);
                 h.Wait(1.0);
-                if (h.note && sale->activeTimer) h.note("first timed sale started");
+                sale = SaleController::instance;  // a wait may have loaded another scene
+                if (h.note && sale && sale->activeTimer) h.note("first timed sale started");
             }
         }
         for (const char* w : {"SaleRenew", "SalePopularity"})
             if (SceneProbe::Shown(Close(w))) h.Tap(Close(w)), h.Wait(0.2);
-        if (!sale->activeTimer) StartFreeSale(h);
+        sale = SaleController::instance;
+        if (sale && !sale->activeTimer) StartFreeSale(h);
     }
 
     struct Option {

@@ -43,7 +43,7 @@ std::vector<std::string> SessionProblems(const RunResult& r, const std::string& 
     if (r.report.contains("botProblems"))
         for (auto& p : r.report["botProblems"]) out.push_back("bot: " + p.get<std::string>());
     std::string log;
-    if (!FileIO::ReadAll(logPath, log)) {
+    if (!FileIO::ReadAll(logPath, log, size_t{1} << 30)) {  // a long session logs a lot
         out.push_back("cannot read the log " + logPath);
         return out;
     }

@@ -88,7 +88,9 @@ nlohmann::ordered_json GameReport(const Runtime& runtime, double wallSeconds) {
 
 bool WriteReport(const std::string& path, const nlohmann::ordered_json& report) {
     std::ofstream f(path);
-    f << report.dump(2) << "\n";
+    // A folder name that isn't UTF-8 (the data folder's, say) is written with replacement
+    // characters rather than ending the run.
+    f << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     f.close();
     if (!f) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -232,7 +234,9 @@ RunResult RunGame(const RunSettings& run) {
         }
         return r;
     };
-    auto writeReport = [&](const std::string& path) { WriteReport(path, report()); };
+    auto writeReport = [&](const std::string& path) {
+        if (!WriteReport(path, report())) ++out.failed;
+    };
     player.onDump = writeReport;
 
     for (auto& c : run.commands)

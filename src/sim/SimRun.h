@@ -46,7 +46,7 @@ struct RunResult {
     nlohmann::ordered_json report;
     nlohmann::ordered_json reportAt;  // see RunSettings::reportAtMinutes; null when not reached
     BalanceRecorder recorder;
-    int failed = 0;  // script commands that failed
+    int failed = 0;  // script commands and report writes that failed
     bool started = false;
     std::string startError;  // why it did not start
 };

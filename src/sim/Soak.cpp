@@ -196,6 +196,8 @@ bool UseSavedStock(Json& state, const Json& storedGrid, bool stock = true) {
 }
 
 std::string Clip(const std::string& s, size_t n = 160) { return s.size() <= n ? s : s.substr(0, n) + "..."; }
+// A typed code need not be UTF-8; a report of it must not end the run.
+std::string Dump(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 void DiffInto(const Json& a, const Json& b, const std::string& path, std::string& out) {
     if (a == b) return;
@@ -210,7 +212,7 @@ void DiffInto(const Json& a, const Json& b, const std::string& path, std::string
         for (size_t i = 0; i < a.size(); ++i) DiffInto(a[i], b[i], path + "/" + std::to_string(i), out);
         return;
     }
-    out += "  " + path + ": " + Clip(a.dump()) + " -> " + Clip(b.dump()) + "\n";
+    out += "  " + path + ": " + Clip(Dump(a)) + " -> " + Clip(Dump(b)) + "\n";
 }
 
 int32_t CoinsInFlight() {
@@ -238,7 +240,8 @@ bool ParseSeedRange(const std::string& text, uint32_t& first, uint32_t& last) {
         last = first;
         return true;
     }
-    return num(text.substr(0, dots), first) && num(text.substr(dots + 2), last) && first <= last;
+    return num(text.substr(0, dots), first) && num(text.substr(dots + 2), last) && first <= last &&
+           last - first < kMaxSoakSeeds;
 }
 
 Json SoakState() {
@@ -624,6 +627,9 @@ private:
                             SceneProbe::Shown("Canvas/Windows/MoveMode/Done"));
             hands_->Wait(0.3);
         }
+        // Every wait may load a scene (the next shop, the support code), which frees the grid:
+        // look it up again after each one rather than keep the old one.
+        if (!(g = CreateGrid::instance)) return "move mode (scene changed)";
         std::vector<std::pair<int, int>> occupied;
         for (int x = 0; x < g->xSize; ++x)
             for (int y = 0; y < g->ySize; ++y)
@@ -638,6 +644,7 @@ private:
             hands_->Drag(CellPoint(x, y), to);
             hands_->Wait(0.3);
             occupied.clear();
+            if (!(g = CreateGrid::instance) || g->xSize <= 0 || g->ySize <= 0) break;
             for (int cx = 0; cx < g->xSize; ++cx)
                 for (int cy = 0; cy < g->ySize; ++cy)
                     if (const Grid* c = g->Cell(cx, cy); c && c->type != GridType::nothing) occupied.emplace_back(cx, cy);
@@ -818,7 +825,7 @@ private:
                 out += std::string(id) + ": file does not load (" + why + ")\n";
                 continue;
             }
-            if (!mem || *mem != v) out += std::string(id) + ": file " + Clip(v.dump()) + " differs from " + Clip(mem ? mem->dump() : "none") + "\n";
+            if (!mem || *mem != v) out += std::string(id) + ": file " + Clip(Dump(v)) + " differs from " + Clip(mem ? Dump(*mem) : "none") + "\n";
         }
         std::string bytes;
         std::map<std::string, int> ints;

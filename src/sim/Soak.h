@@ -43,7 +43,9 @@ SoakResult RunSoakSeed(uint32_t seed, const SoakSettings& settings);
 // 0 without violations, 1 with any.
 int RunSoak(const SoakSettings& settings);
 
-// Parses "7" or "1..8" into a range; false for anything else.
+// More seeds than anyone runs at once; a range beyond it is a typing slip.
+constexpr uint32_t kMaxSoakSeeds = 100000;
+// Parses "7" or "1..8" (at most kMaxSoakSeeds seeds) into a range; false for anything else.
 bool ParseSeedRange(const std::string& text, uint32_t& first, uint32_t& last);
 
 // The part of the game the saved files must carry, read from the running controllers.

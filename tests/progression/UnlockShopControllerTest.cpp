@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "../services/LoopTestEnv.h"
 #include "economy/MoneyController.h"
 #include "floor/ShopsController.h"
@@ -178,4 +180,18 @@ TEST(UnlockShopController, MovingPaysStoresTheShopAndStartsTheCurtain) {
     EXPECT_FALSE(f.button->GetComponent<Animator>()->enabled);
     // Nothing else changed: the count carries over to the next shop.
     EXPECT_EQ(PlayerPrefs::GetInt("soldProducts", 0), 100);
+}
+
+// A saved count at either 32-bit edge: the next sale neither wraps nor keeps a negative count.
+TEST(UnlockShopController, SoldCountAtTheLimitsNeverWraps) {
+    const std::vector<std::pair<int, int>> cases = {{INT_MAX, INT_MAX}, {INT_MAX - 1, INT_MAX}, {-5, 1}, {INT_MIN, 1}};
+    for (auto [saved, after] : cases) {
+        SCOPED_TRACE(saved);
+        LogCapture cap;
+        ShopFixture f({100, 300}, 0, saved);
+        f.Sell(1);
+        EXPECT_EQ(f.unlock->soldProducts, after);
+        EXPECT_EQ(PlayerPrefs::GetInt("soldProducts", 0), after);
+        EXPECT_EQ(cap.Contains("Saved soldProducts " + std::to_string(saved) + " is negative; using 0"), saved < 0);
+    }
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -201,4 +207,81 @@ TEST(DevServerOrigins, AnOriginCanBeAllowedByName) {
     o.allowOrigins = {"*"};
     DevServer any(o);
     EXPECT_TRUE(any.OriginAllowed("https://anywhere.test"));
+}
+
+namespace {
+// A raw connection that sends `head` and then, in pieces, `bodyBytes` filler bytes (stopping when
+// the server closes); returns the status line of the answer, or "" when none came.
+std::string RawPost(int port, const std::string& head, size_t bodyBytes) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "";
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    std::string chunk(64 << 10, '[');
+    for (size_t sent = 0; sent < bodyBytes;) {
+        ssize_t n = ::send(fd, chunk.data(), std::min(chunk.size(), bodyBytes - sent), MSG_NOSIGNAL);
+        if (n <= 0) break;  // the server stopped reading
+        sent += static_cast<size_t>(n);
+    }
+    char buf[256] = {};
+    ssize_t n = ::recv(fd, buf, sizeof buf - 1, 0);
+    ::close(fd);
+    std::string reply = n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+    return reply.substr(0, reply.find("\r\n"));
+}
+}  // namespace
+
+// One hostile client must not crash the server, take all its memory, or hold up everyone else.
+TEST_F(DevServerFixture, HostileClientsAreCutOffAndTheServerKeepsAnswering) {
+    httplib::Client c("127.0.0.1", server->port());
+    c.set_read_timeout(3, 0);  // an answer held up by idle connections comes too late
+    // A batch of 200 000 nested brackets is refused before anything recurses over it.
+    std::string deep = R"({"events":[)" + std::string(200000, '[') + std::string(200000, ']') + "]}";
+    auto r = c.Post("/events", deep, "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(server->batches(), 0);
+    // Nesting within the limit still goes through.
+    std::string fine = R"({"events":[{"name":"x","a":)" + std::string(20, '[') + std::string(20, ']') + "}]}";
+    r = c.Post("/events", fine, "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(server->batches(), 1);
+
+    // A body announced at 300 MB is refused without being buffered; only a few MB are sent.
+    std::string status = RawPost(server->port(),
+                                 "POST /events HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                 "Content-Length: 314572800\r\n\r\n",
+                                 size_t{4} << 20);
+    EXPECT_EQ(status, "HTTP/1.1 413 Payload Too Large");
+
+    // Connections that never send a byte, more than the old worker count.
+    std::vector<int> idle;
+    for (int i = 0; i < 20; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(server->port()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        idle.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server has taken them all
+    httplib::Client fresh("127.0.0.1", server->port());
+    fresh.set_read_timeout(3, 0);
+    auto cfg = fresh.Get("/config.json");
+    ASSERT_TRUE(cfg);
+    EXPECT_EQ(cfg->status, 200);
+    // The idle ones are closed by the server after a while.
+    char byte;
+    timeval tv{10, 0};
+    ::setsockopt(idle[0], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    EXPECT_EQ(::recv(idle[0], &byte, 1, 0), 0);
+    for (int fd : idle) ::close(fd);
 }
