@@ -64,6 +64,9 @@ void ItemButton::OnClick() {
         return;
     }
     table->item = item;
+    // Saved a moment later like a change of stock, and at once if the app goes to the background,
+    // so a relaunch right after the choice keeps it.
+    Links::Call(Links::stockChanged);
     if (EditSetProducts* panel = EditSetProducts::instance) {
         panel->SetActiveItem();
         panel->SetProducts(table);

@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/Random.h"
+#include "platform/SaveTogether.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -241,8 +242,12 @@ void AchievementsController::UnlockAchievements() {
     // One collection pays once, however often the button is pressed before the hand-over.
     if (!achieved || collecting_) return;
     collecting_ = true;
-    SaveProgress();
-    if (MoneyController::instance) MoneyController::instance->AddMoney(75);
+    {
+        // The payment and the record that the chain has moved on reach the disk together.
+        SaveTogether together;
+        SaveProgress();
+        if (MoneyController::instance) MoneyController::instance->AddMoney(75);
+    }
     Debug::Log("Prehraj rewardAnim");
     if (UIController::instance) {
         UIController::instance->AchAnimStop();

@@ -215,7 +215,13 @@ TEST(ItemButton, CentredTapChoosesAwayTapOnlyGlides) {
     EXPECT_EQ(r.ShownProducts(), std::vector<std::string>{"Apple"});
     EXPECT_EQ(r.tutorialStep, 4);
     EXPECT_FALSE(r.change->pending());
-    EXPECT_EQ(r.game.Bytes("Grid"), gridBefore);  // saved with the next floor save
+    EXPECT_EQ(r.game.Bytes("Grid"), gridBefore);  // saved a moment later, with the stock
+    // Going to the background saves it at once: a relaunch keeps the chosen product.
+    r.game.save->OnApplicationPause(true);
+    bool found = false;
+    for (const auto& rec : r.game.Json("Grid"))
+        if (rec["x"] == 1 && rec["y"] == 0) found = rec["itemID"] == r.floor.pear->ID;
+    EXPECT_TRUE(found);
 }
 
 TEST(ChangeProduct, AskFirstThenSellTheOldStockBack) {
