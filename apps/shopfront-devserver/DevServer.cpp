@@ -1,5 +1,7 @@
 #include "DevServer.h"
 
+#include "platform/JsonDepth.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,26 +18,6 @@ bool ReadFile(const std::string& path, std::string& out) {
     return true;
 }
 
-// Counts brackets outside strings, so a body nested absurdly deep is refused before the parser
-// (and the re-serialisation, which recurses) ever sees it.
-bool NestedDeeperThan(const std::string& s, int max) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : s) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > max) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
 }  // namespace
 
 DevServer::DevServer(Options options) : options_(std::move(options)) {
@@ -189,7 +171,7 @@ void DevServer::Routes() {
         r.set_content(nlohmann::json(used_).dump(), "application/json");
     });
     server_.Post("/events", [this](const httplib::Request& q, httplib::Response& r) {
-        if (NestedDeeperThan(q.body, kMaxDepth)) {
+        if (JsonNestedDeeperThan(q.body, kMaxDepth)) {
             r.status = 400;
             r.set_content(R"({"ok":false,"error":"nested too deeply"})", "application/json");
             return;

@@ -36,7 +36,9 @@ void EditGrid::Awake() {
 }
 
 void EditGrid::Start() {
-    if (Camera::main) startCameraSize = Camera::main->orthographicSize;
+    if (!Camera::main) return;
+    startCameraSize = Camera::main->orthographicSize;
+    startCameraPosition = Camera::main->transform().position();
 }
 
 void EditGrid::Update() {
@@ -205,12 +207,24 @@ void EditGrid::CameraUnfocus() {
     }
     // Without a recorded focus size the camera would stay zoomed in on the table; the scene's
     // own size brings the whole shop back (the pan bounds then place the camera).
-    const float target = CameraFocus > 0 ? CameraFocus : startCameraSize;
+    const bool backToStart = CameraFocus <= 0;
+    const float target = backToStart ? startCameraSize : CameraFocus;
     const float size = cam->orthographicSize;
     // Steps back out to where the player was, however far that is (the largest shop zooms out
     // past 9; a fixed cap there left the panel up for good).
     if (size < target) cam->orthographicSize = size + 0.5f;
-    if (cam->orthographicSize >= target) {
+    bool placed = true;
+    if (backToStart) {
+        Vector3 p = cam->transform().position();
+        const Vector3 d = startCameraPosition - p;
+        if (d.x * d.x + d.y * d.y > 0.0001f) {
+            placed = false;
+            cam->transform().SetPosition(Vector3::Lerp(p, startCameraPosition, 0.3f));
+        } else if (!(p == startCameraPosition)) {
+            cam->transform().SetPosition(startCameraPosition);
+        }
+    }
+    if (cam->orthographicSize >= target && placed) {
         // The bitcoin offer may have replaced the panel already; its state stays.
         if (UIController* ui = UIController::instance) {
             if (ui->actualState == UIState::Edit)

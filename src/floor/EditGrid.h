@@ -21,6 +21,9 @@ public:
     // The camera's size when the scene started: the zoom-out goes back to it when no focus size
     // was recorded (the first table is placed before any tap on the floor).
     float startCameraSize = 0;
+    // Where the camera stood then: the same zoom-out glides back to it, so a table moved away
+    // from where it was first placed (the tutorial does this) leaves the shop framed as at start.
+    Vector3 startCameraPosition{};
     int32_t x = 0;
     int32_t y = 0;
     float tolerance = 0.5f;

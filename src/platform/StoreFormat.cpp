@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/DiskWriter.h"
+#include "platform/JsonDepth.h"
 
 namespace StoreFormat {
 
@@ -18,23 +19,7 @@ DiskWriter& DirectWriter() {
 
 std::string ErrText(int err) { return FileSystem::ReadErrorText(err); }
 
-static bool TooDeep(std::string_view s) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : s) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth) return true;
-        } else if (c == ']' || c == '}') --depth;
-    }
-    return false;
-}
+static bool TooDeep(std::string_view s) { return JsonNestedDeeperThan(s, kMaxDepth); }
 
 template <class Json>
 static bool Parse(const std::string& bytes, Json& out, std::string& why) {

@@ -152,6 +152,7 @@ TEST(EditGrid, GlideStopsWhenTheCellEmptiesAndAFirstTableZoomsBackToTheStartingS
     Rig r;
     r.Idle(1);
     const float start = Cam()->orthographicSize;
+    const Vector3 startPos = Cam()->transform().position();
     r.floor.wallet->money = 5000;
     r.floor.grid->PlaceTable(r.floor.shelf);
     EXPECT_TRUE(r.edit->ZoomMode);
@@ -168,6 +169,9 @@ TEST(EditGrid, GlideStopsWhenTheCellEmptiesAndAFirstTableZoomsBackToTheStartingS
     EXPECT_FALSE(r.edit->FocusMode);
     EXPECT_GE(Cam()->orthographicSize, start);
     EXPECT_LE(Cam()->orthographicSize, start + 0.5f);
+    // and to where it stood, wherever the table has gone since
+    EXPECT_NEAR(Cam()->transform().position().x, startPos.x, 1e-4f);
+    EXPECT_NEAR(Cam()->transform().position().y, startPos.y, 1e-4f);
     EXPECT_EQ(r.floor.ui->Edit->GetComponent<CanvasGroup>()->alpha, 0.f);
 
     // A recorded focus size still wins: a tap made while zoomed in ends its zoom-out at once.

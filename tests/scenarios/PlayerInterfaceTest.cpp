@@ -70,6 +70,7 @@ TEST(PlayerInterface, TheShopComesBackIntoViewAfterTheFirstTable) {
     EditGrid* edit = EditGrid::instance;
     ASSERT_EQ(edit->CameraFocus, 0.f);
     const float start = Camera::main->orthographicSize;
+    const Vector3 startPos = Camera::main->transform().position();
     MoneyController::instance->money = 5000;
     CreateGrid::instance->PlaceTable(FirstKind());
     game.Frames(120);
@@ -79,6 +80,9 @@ TEST(PlayerInterface, TheShopComesBackIntoViewAfterTheFirstTable) {
     EXPECT_FALSE(edit->FocusMode);
     EXPECT_GE(Camera::main->orthographicSize, start);
     EXPECT_LE(Camera::main->orthographicSize, start + 0.5f);
+    // The shop is framed as it was at the start, not around where the table first stood.
+    EXPECT_NEAR(Camera::main->transform().position().x, startPos.x, 1e-3f);
+    EXPECT_NEAR(Camera::main->transform().position().y, startPos.y, 1e-3f);
     // The table and the shop around it are in view.
     TableComponnent* table = TableAt(edit->x, edit->y);
     ASSERT_NE(table, nullptr);
