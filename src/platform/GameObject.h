@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -207,6 +208,11 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     RectTransform* rectTransform_ = nullptr;  // the first one attached
 };
+
+// The object at `path` (names separated by '/') below one of the objects of `level`: the first
+// that matches, going on to the next of the same name when the rest of the path is not below
+// one. Looks by name only, without copying the path (bots and scripts look things up by path).
+GameObject* FindPath(const std::vector<std::unique_ptr<GameObject>>& level, std::string_view path);
 
 // Copies a template object with all its children and components under `parent` (null = scene
 // root of the template's scene). References between objects and components inside the copied

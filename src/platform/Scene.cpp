@@ -38,16 +38,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
     return AdoptRoot(std::make_unique<GameObject>(name));
 }
 
-GameObject* Scene::Find(const std::string& path) const {
-    size_t slash = path.find('/');
-    std::string head = path.substr(0, slash);
-    for (auto& r : roots_) {
-        if (r->name != head) continue;
-        if (slash == std::string::npos) return r.get();
-        if (GameObject* g = r->Find(path.substr(slash + 1))) return g;
-    }
-    return nullptr;
-}
+GameObject* Scene::Find(const std::string& path) const { return FindPath(roots_, path); }
 
 Camera* Scene::mainCamera() const {
     return Camera::main;
