@@ -11,6 +11,7 @@
 void CustomerFigure::RemapReferences(const CloneMap& m) {
     m.Remap(animator);
     m.Remap(bubble);
+    m.Remap(figure);
     for (SpriteRenderer*& r : legs) m.Remap(r);
     for (SpriteRenderer*& r : arms) m.Remap(r);
 }
@@ -34,29 +35,23 @@ void CustomerFigure::Refresh(SpriteRenderer* r, Look& look, bool isLeg) {
     }
 }
 
-void CustomerFigure::Update() {
-    legLooks_.resize(legs.size());
-    armLooks_.resize(arms.size());
-    Vector3 pos = transform().position();
-    bool moving = Vector3::Distance(pos, lastPosition_) > 1e-5f;
-    lastPosition_ = pos;
-    bool buying = animator && animator->currentState() == buyState;
+bool CustomerFigure::Redressed() const {
+    for (size_t i = 0; i < legs.size(); ++i)
+        if (legs[i] && legs[i]->sprite != legLooks_[i].shown) return true;
+    for (size_t i = 0; i < arms.size(); ++i)
+        if (arms[i] && arms[i]->sprite != armLooks_[i].shown) return true;
+    return false;
+}
 
-    float speed = 1.f;
-    if (animator && !animator->states.empty()) speed = animator->states.front().speed;
-    if (moving && !buying) walkTime_ += Time::deltaTime() * speed;
-    else walkTime_ = 0;
-
+void CustomerFigure::Show(int legFrame, bool buying) {
     for (size_t i = 0; i < legs.size(); ++i) {
         SpriteRenderer* r = legs[i];
         if (!r) continue;
         Look& look = legLooks_[i];
         Refresh(r, look, true);
         SpriteRef show = look.base;
-        if (moving && !buying && !look.frames.empty() && walkFrameTime > 0) {
-            int k = static_cast<int>(walkTime_ / walkFrameTime) % static_cast<int>(look.frames.size());
-            show = look.frames[k];
-        }
+        if (legFrame >= 0 && !look.frames.empty())
+            show = look.frames[static_cast<size_t>(legFrame % static_cast<int>(look.frames.size()))];
         r->sprite = show;
         look.shown = show;
     }
@@ -69,6 +64,50 @@ void CustomerFigure::Update() {
         r->sprite = show;
         look.shown = show;
     }
+    shownLegFrame_ = legFrame;
+    shownBuying_ = buying;
+}
+
+bool CustomerFigure::FollowState() {
+    if (!animator || animator->asleep()) return false;
+    const std::string& state = animator->currentState();
+    if (state == seenState_) return false;
+    seenState_ = state;
+    buying_ = state == buyState;
+    return true;
+}
+
+void CustomerFigure::Update() {
+    if (legLooks_.size() != legs.size() || armLooks_.size() != arms.size()) {
+        legLooks_.resize(legs.size());
+        armLooks_.resize(arms.size());
+        shownLegFrame_ = kNotShown;
+    }
+    Vector3 pos = transform().position();
+    bool moving = Vector3::Distance(pos, lastPosition_) > 1e-5f;
+    lastPosition_ = pos;
+    const bool entered = FollowState();
+    const bool buying = buying_;
+
+    float speed = 1.f;
+    if (animator && !animator->states.empty()) speed = animator->states.front().speed;
+    const float step = Time::deltaTime() * speed;
+    const bool walking = moving && !buying;
+    if (walking) walkTime_ += step;
+    else walkTime_ = 0;
+
+    // The bob runs on the animator's clock: from the entry of the state, wrapping each cycle.
+    if (animator && !buying && figure) {
+        float t = (entered ? 0.f : bobTime_) + step;
+        if (walkCycle > 0 && t >= walkCycle) t = std::fmod(t, walkCycle);
+        bobTime_ = t;
+        figure->transform().localPosition.y = walkBob.Evaluate(t);
+    }
+
+    // The legs step through their frames only while walking; -1 shows them as dressed.
+    const int legFrame = walking && walkFrameTime > 0 ? static_cast<int>(walkTime_ / walkFrameTime) : -1;
+    if (legFrame == shownLegFrame_ && buying == shownBuying_ && !Redressed()) return;
+    Show(legFrame, buying);
 }
 
 void CustomerFigure::OnDisable() {

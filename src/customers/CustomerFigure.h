@@ -1,15 +1,19 @@
 #pragma once
+#include <string>
 #include <vector>
 
+#include "platform/AnimationCurve.h"
 #include "platform/GameObject.h"
 #include "platform/Sprite.h"
 
 class Animator;
 class SpriteRenderer;
 
-// The figure's picture swaps that the shared animation clips can't hold, because every customer
-// wears its own legs and arms: the walk cycle steps the legs through "<leg>_walk_<k>" while the
-// figure moves, and the buying animation shows the arms as "<arm>_buy".
+// The figure's own motion while it walks, which the shared animation clips don't hold: every
+// customer wears its own legs and arms, so the walk cycle steps the legs through
+// "<leg>_walk_<k>" while the figure moves and the buying animation shows the arms as "<arm>_buy";
+// and the step's bob, which the animator's walk poses leave out so that the animator sleeps
+// while the customer walks straight on.
 class CustomerFigure : public Behaviour<CustomerFigure> {
 public:
     Animator* animator = nullptr;
@@ -23,6 +27,11 @@ public:
     // bubble with it into its next visit.
     Animator* bubble = nullptr;
     const char* bubbleOffState = "Off";
+    // The bob: `figure`'s local y follows `walkBob` over a cycle of `walkCycle` seconds (at the
+    // animator's speed) in every state but the purchase, restarting whenever a state is entered.
+    GameObject* figure = nullptr;
+    AnimationCurve walkBob;
+    float walkCycle = 0.48f;
 
     void RemapReferences(const CloneMap& m) override;
     void Update() override;
@@ -39,9 +48,26 @@ private:
     };
     void Refresh(SpriteRenderer* r, Look& look, bool isLeg);
     static SpriteRef Named(const std::string& name);
+    // Whether a renderer no longer shows what the figure last gave it (dressed anew).
+    bool Redressed() const;
+    // Gives every renderer the picture for the walk frame and the purchase.
+    void Show(int legFrame, bool buying);
+    // Follows the animator's state; true when one was entered since the last frame.
+    bool FollowState();
 
     std::vector<Look> legLooks_;
     std::vector<Look> armLooks_;
     Vector3 lastPosition_{};
     float walkTime_ = 0;
+    // The animator's state as last seen and whether it is the purchase. A sleeping animator has
+    // not moved since it was last seen awake, so its name is compared only while it is awake.
+    std::string seenState_;
+    bool buying_ = false;
+    // Time into the bob's cycle.
+    float bobTime_ = 0;
+    // What the pictures were last chosen for: the walk frame (before wrapping; -1 standing) and
+    // the purchase. While both and the dressing stay the same, nothing needs writing.
+    static constexpr int kNotShown = -2;
+    int shownLegFrame_ = kNotShown;
+    bool shownBuying_ = false;
 };

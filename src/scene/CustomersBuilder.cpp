@@ -44,24 +44,30 @@ AnimTrack ConstantTrack(const std::string& path, AnimProperty property, float va
     return t;
 }
 
-// One walk direction: which view of the figure shows, mirrored or not, and a small step bob.
-std::shared_ptr<AnimationClip> WalkClip(const std::string& name, bool back, bool mirrored, float cycle) {
+// One walk direction's pose: which view of the figure shows, mirrored or not. A pose, not a
+// motion: the animator settles on it and sleeps until the direction changes or a purchase starts;
+// the step's bob and the leg frames are the figure's own (CustomerFigure).
+std::shared_ptr<AnimationClip> WalkPose(const std::string& name, bool back, bool mirrored) {
     auto clip = std::make_shared<AnimationClip>();
     clip->name = name;
-    clip->length = cycle;
-    clip->loop = true;
+    clip->length = 0;
     clip->tracks.push_back(ActiveTrack("Figure/HeadFront", !back));
     clip->tracks.push_back(ActiveTrack("Figure/BodyFront", !back));
     clip->tracks.push_back(ActiveTrack("Figure/HeadBack", back));
     clip->tracks.push_back(ActiveTrack("Figure/BodyBack", back));
     clip->tracks.push_back(ConstantTrack("Figure", AnimProperty::ScaleX, mirrored ? -1.f : 1.f));
-    AnimTrack bob;
-    bob.path = "Figure";
-    bob.property = AnimProperty::PositionY;
-    float h = cycle / 4;
-    bob.curve = AnimationCurve({{0, 0, 0, 0}, {h, 0.025f, 0, 0}, {2 * h, 0, 0, 0}, {3 * h, 0.025f, 0, 0}, {cycle, 0, 0, 0}});
-    clip->tracks.push_back(bob);
     return clip;
+}
+
+// The small rise and fall of each step over one walk cycle.
+AnimationCurve WalkBob(float cycle) {
+    float h = cycle / 4;
+    return AnimationCurve({{0, 0, 0, 0}, {h, 0.025f, 0, 0}, {2 * h, 0, 0, 0}, {3 * h, 0.025f, 0, 0}, {cycle, 0, 0, 0}});
+}
+
+float WalkCycle(const CustomerLooks& looks) {
+    float cycle = static_cast<float>(looks.walkFrames > 0 ? looks.walkFrames : 4) * looks.walkFrameTime;
+    return cycle > 0 ? cycle : 0.48f;
 }
 
 AnimTransition FloatTransition(const std::string& from, const std::string& to, AnimCondition c) {
@@ -73,8 +79,6 @@ AnimTransition FloatTransition(const std::string& from, const std::string& to, A
 }
 
 void AddFigureAnimator(Animator* a, const CustomerLooks& looks) {
-    float cycle = static_cast<float>(looks.walkFrames > 0 ? looks.walkFrames : 4) * looks.walkFrameTime;
-    if (cycle <= 0) cycle = 0.48f;
     // "x" and "y" are the previous position minus the current one: x = -1 walks right.
     struct Dir {
         const char* state;
@@ -86,7 +90,7 @@ void AddFigureAnimator(Animator* a, const CustomerLooks& looks) {
         {"WalkRight", false, false, {AnimCondition::FloatLess, "x", -0.5f}},
         {"WalkLeft", false, true, {AnimCondition::FloatGreater, "x", 0.5f}},
     };
-    for (auto& d : dirs) a->AddState(d.state, WalkClip(d.state, d.back, d.mirrored, cycle));
+    for (auto& d : dirs) a->AddState(d.state, WalkPose(d.state, d.back, d.mirrored));
     for (auto& from : dirs)
         for (auto& to : dirs)
             if (&from != &to) a->transitions.push_back(FloatTransition(from.state, to.state, to.when));
@@ -188,6 +192,9 @@ GameObject* BuildCustomerTemplate(GameObject* parent, const ContentStore& conten
     figureLook->arms = ai->arms;
     figureLook->walkFrames = looks.walkFrames;
     figureLook->walkFrameTime = looks.walkFrameTime;
+    figureLook->figure = figure;
+    figureLook->walkCycle = WalkCycle(looks);
+    figureLook->walkBob = WalkBob(figureLook->walkCycle);
 
     // The bubble over the head: the wish picture and one of three markers.
     GameObject* bubble = c->CreateChild("Bubble");

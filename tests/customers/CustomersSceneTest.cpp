@@ -144,3 +144,65 @@ TEST(CustomersScene, BubbleIsClosedWhenTheCustomerGoesBackToThePool) {
     EXPECT_EQ(ai->bubbleParent->GetComponent<Animator>()->currentState(), "Off");
     EXPECT_EQ(ai->bubbleParent->transform().localScale.x, 0);
 }
+
+// The walk poses let the figure's animator sleep while the customer walks straight on; the bob
+// runs on the figure, on the animator's clock: it restarts whenever the animator enters a state
+// (also one it woke up for), wraps each cycle, and gives way to the purchase's hop.
+TEST(CustomersScene, WalkingFigureBobsWhileItsAnimatorSleeps) {
+    const ContentStore& content = Content();
+    CustomerShop shop;
+    shop.spawner->menBody = content.customers().menBody;
+    shop.Begin();
+    GameObject* templ = BuildCustomerTemplate(shop.scene->CreateObject("T"), content);
+    GameObject* c = Instantiate(*templ, shop.parent);
+    c->SetActive(true);
+    AI* ai = c->GetComponent<AI>();
+    auto* look = c->GetComponent<CustomerFigure>();
+    Animator* a = ai->animator;
+    GameObject* figure = c->Find("Figure");
+    ASSERT_EQ(look->figure, figure);
+    TableComponnent* table = shop.Table(3, 2, shop.shelf, shop.apple, 2);
+    c->transform().localPosition = {-4, -2.5f, 0};
+    ai->SetStart();
+    ai->state = ActualState::GoAway;
+    ai->goTo = shop.end;  // straight to the right
+
+    std::string seen;
+    float phase = 0;
+    int entries = 0, asleep = 0, checked = 0;
+    auto frame = [&] {
+        shop.Tick(1);
+        const std::string& state = a->currentState();
+        float step = Time::deltaTime() * a->states.front().speed;
+        if (state != seen) seen = state, phase = 0, ++entries;
+        phase += step;
+        if (phase >= look->walkCycle) phase = std::fmod(phase, look->walkCycle);
+        asleep += a->asleep();
+        if (state == "Buy") return;
+        ++checked;
+        EXPECT_FLOAT_EQ(figure->transform().localPosition.y, look->walkBob.Evaluate(phase)) << state << " frame " << checked;
+    };
+    for (int i = 0; i < 90; ++i) frame();
+    EXPECT_EQ(a->currentState(), "WalkRight");
+    EXPECT_GT(asleep, 80);  // awake only for the start and the turn to the right
+
+    // Up the column: the sleeping animator wakes for the new direction and the bob starts over.
+    GameObject* up = shop.scene->CreateObject("Up");
+    up->transform().localPosition = {c->transform().localPosition.x, 6, 0};
+    ai->goTo = up;
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(a->currentState(), "WalkUp");
+    EXPECT_TRUE(figure->Find("HeadBack")->activeSelf());
+    EXPECT_TRUE(a->asleep());
+
+    // The purchase: the hop is the animator's; the walk after it bobs from the start again.
+    ai->wantedTable = table->gameObject;
+    ai->wantedItem = shop.apple;
+    ai->state = ActualState::TakeProduct;
+    ai->TakeProduct();
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_EQ(table->actualProducts, 1);
+    EXPECT_NE(a->currentState(), "Buy");
+    EXPECT_GE(entries, 5);  // start, right, up, Buy, the walk after it
+    EXPECT_GT(checked, 200);
+}
