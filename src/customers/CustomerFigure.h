@@ -50,8 +50,9 @@ private:
     static SpriteRef Named(const std::string& name);
     // Whether a renderer no longer shows what the figure last gave it (dressed anew).
     bool Redressed() const;
-    // Gives every renderer the picture for the walk frame and the purchase.
-    void Show(int legFrame, bool buying);
+    // Give the legs the picture of the walk frame, the arms that of the purchase (or not).
+    void ShowLegs(int legFrame);
+    void ShowArms(bool buying);
     // Follows the animator's state; true when one was entered since the last frame.
     bool FollowState();
 
@@ -67,7 +68,6 @@ private:
     float bobTime_ = 0;
     // What the pictures were last chosen for: the walk frame (before wrapping; -1 standing) and
     // the purchase. While both and the dressing stay the same, nothing needs writing.
-    static constexpr int kNotShown = -2;
-    int shownLegFrame_ = kNotShown;
+    int shownLegFrame_ = -1;
     bool shownBuying_ = false;
 };
