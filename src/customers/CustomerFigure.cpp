@@ -94,9 +94,7 @@ void CustomerFigure::Update() {
         armLooks_.resize(arms.size());
         anew = true;
     }
-    Vector3 pos = transform().position();
-    bool moving = Vector3::Distance(pos, lastPosition_) > 1e-5f;
-    lastPosition_ = pos;
+    const bool moving = stepMoved_;
     const bool entered = FollowState();
     const bool buying = buying_;
 
@@ -120,6 +118,13 @@ void CustomerFigure::Update() {
     const bool redressed = anew || Redressed();
     if (redressed || legFrame != shownLegFrame_) ShowLegs(legFrame);
     if (redressed || buying != shownBuying_) ShowArms(buying);
+}
+
+void CustomerFigure::FixedUpdate() {
+    // After the customer's own step (a later order): did it walk?
+    Vector3 local = transform().localPosition;
+    stepMoved_ = Vector3::Distance(local, stepPosition_) > 1e-5f;
+    stepPosition_ = local;
 }
 
 void CustomerFigure::OnDisable() {
