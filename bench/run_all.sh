@@ -27,6 +27,15 @@ XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
 line() { printf '%s\n' "$*" >> "$SUMMARY"; }
 # The middle of the numbers on stdin.
 median() { sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}'; }
+# verdict VALUE <=|>= LIMIT -> "met", "missed", or "not measured" when there is no value
+verdict() {
+  awk -v v="$1" -v op="$2" -v l="$3" 'BEGIN {
+    if (v !~ /^-?[0-9.]+([eE][-+]?[0-9]+)?$/) { print "not measured"; exit }
+    ok = (op == "<=") ? (v + 0 <= l + 0) : (v + 0 >= l + 0)
+    print (ok ? "met" : "missed") }'
+}
+# row FIGURE TARGET MEASURED VERDICT: one line of the summary table
+row() { line "| $1 | $2 | $3 | $4 |"; }
 
 {
   echo "# Benchmark figures"
@@ -35,8 +44,8 @@ median() { sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}'; }
   type=$(grep -m1 '^CMAKE_BUILD_TYPE' "$BUILD_DIR/CMakeCache.txt" | cut -d= -f2)
   echo "Build: ${type:-RelWithDebInfo (the project default)}, commit $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $(date -u '+%Y-%m-%d %H:%M UTC')."
   echo
-  echo "| figure | target | measured |"
-  echo "|---|---|---|"
+  echo "| figure | target | measured | |"
+  echo "|---|---|---|---|"
 } > "$SUMMARY"
 
 # The full floor: the last (10 x 12) shop with 120 stocked, auto-refilled tables. The optimiser
@@ -51,26 +60,55 @@ FULL=(--full-load --bot optimiser --warmup 2)
 json_value() { grep -oE "\"$2\": *-?[0-9.e+-]+" "$1" | head -1 | sed -E 's/.*: *//'; }
 
 # 1. Simulated game seconds per wall second at full load, 60 frames a game second. On a shared
-# machine only a ratio means much: with BASE_SIM (the previous main's shopfront-sim) the two
-# run in turns and the ratio of their medians is printed.
-speeds=() cpus=() base=()
-for run in 1 2 3; do
-  if [ -n "${BASE_SIM:-}" ]; then
-    out=$("$BASE_SIM" "${FULL[@]}" --data-dir "$(floor_copy)" --minutes 5 2>&1 | grep "measured after warm-up: .*real time")
-    base+=("$(sed -E 's/.* ([0-9]+)x real time.*/\1/' <<<"$out")")
+# machine the wall clock moves with the load (by a third from run to run here), so only a ratio
+# means much: with BASE_SIM (the previous main's shopfront-sim) the two run in turns, each from a
+# copy of the same floor, the one going first alternating, and the medians, the best runs and
+# their ratios are given. The measured window is long (WALL_MINUTES game minutes after the
+# warm-up, 60 by default: about half a second of wall clock at these speeds, where 2 minutes
+# took 0.03 s) so start-up and timer noise stay small; WALL_RUNS turns (9) give the median.
+WALL_MINUTES=${WALL_MINUTES:-60}
+WALL_RUNS=${WALL_RUNS:-9}
+speed_run() {  # speed_run SIM -> "wall-speedup cpu-speedup" of the measured window
+  local j="$WORK/speed.json"
+  rm -f "$j"
+  "$1" "${FULL[@]}" --data-dir "$(floor_copy)" --minutes "$WALL_MINUTES" --report "$j" >/dev/null 2>&1
+  if [ -f "$j" ]; then
+    echo "$(json_value "$j" measuredSpeedup) $(json_value "$j" measuredCpuSpeedup)"
+  else
+    echo "- -"
   fi
-  out=$("$SIM" "${FULL[@]}" --data-dir "$(floor_copy)" --minutes 5 2>&1 | grep "measured after warm-up: .*real time")
-  speeds+=("$(sed -E 's/.* ([0-9]+)x real time.*/\1/' <<<"$out")")
-  cpus+=("$(sed -E 's/.*\(([0-9]+)x per main-thread CPU second\).*/\1/' <<<"$out")")
-  echo "sim run $run: $out"
+}
+speeds=() cpus=() base=() basecpu=()
+for run in $(seq 1 "$WALL_RUNS"); do
+  for who in $( [ $((run % 2)) = 1 ] && echo "base ours" || echo "ours base"); do
+    if [ "$who" = base ]; then
+      [ -n "${BASE_SIM:-}" ] || continue
+      read -r w c < <(speed_run "$BASE_SIM")
+      base+=("$w") basecpu+=("$c")
+    else
+      read -r w c < <(speed_run "$SIM")
+      speeds+=("$w") cpus+=("$c")
+    fi
+  done
+  echo "sim speed run $run: ${speeds[-1]}x wall (${cpus[-1]}x per CPU s)${BASE_SIM:+; previous main ${base[-1]}x (${basecpu[-1]}x)}"
 done
-m=$(printf '%s\n' "${speeds[@]}" | median)
-ratio=""
+round() { awk '{printf "%.0f\n", $1}'; }
+m=$(printf '%s\n' "${speeds[@]}" | median | round)
+mc=$(printf '%s\n' "${cpus[@]}" | median | round)
+all=$(printf '%s\n' "${speeds[@]}" | round | tr '\n' ' ' | sed 's/ $//')
+best() { sort -g | tail -1 | round; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
+mx=$(printf '%s\n' "${speeds[@]}" | best)
+measured="median ${m}x of $WALL_RUNS runs ($all), best ${mx}x; ${mc}x per main-thread CPU s"
 if [ ${#base[@]} -gt 0 ]; then
-  mb=$(printf '%s\n' "${base[@]}" | median)
-  ratio="; previous main in turns: ${base[*]}, ratio of medians $(awk -v a="$m" -v b="$mb" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')x"
+  mb=$(printf '%s\n' "${base[@]}" | median | round)
+  mbc=$(printf '%s\n' "${basecpu[@]}" | median | round)
+  mbx=$(printf '%s\n' "${base[@]}" | best)
+  measured="$measured; previous main in turns: median ${mb}x, best ${mbx}x, ${mbc}x per CPU s; ratio $(ratio "$m" "$mb")x of the medians, $(ratio "$mx" "$mbx")x of the best, $(ratio "$mc" "$mbc")x per CPU s"
+else
+  measured="$measured; no previous main to compare (set BASE_SIM)"
 fi
-line "| game s per wall s, full floor, optimiser, 60 frames/game s | ≥ 10,000 | median $m (${speeds[*]} wall; ${cpus[*]} per main-thread CPU s)$ratio |"
+row "game s per wall s, full floor, optimiser, 60 frames/game s, $WALL_MINUTES measured minutes" "≥ 10,000x" "$measured" "$(verdict "$m" ">=" 10000)"
 
 # 2. Instructions per game second (callgrind): the same start with 0 and 1 measured minutes;
 # the difference over the difference of the game seconds each run reports (the bot may play a
@@ -96,8 +134,8 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
   read -r ips60 ipf60 < <(cg_rate full60 2 60 floor)
   read -r ips10 _ < <(cg_rate full10 2 10 floor)
   echo "instructions per game second: $ips60 at 60 fps, $ips10 at 10 fps"
-  line "| instructions per game s (callgrind), full floor, optimiser, 60 frames/game s | ≤ 1,000,000 (aim 600,000) | $ips60 ($ipf60 a frame) |"
-  line "| the same at 10 frames/game s (\`--fps 10\`) | - | $ips10 |"
+  row "instructions per game s (callgrind), full floor, optimiser, 60 frames/game s" "≤ 1,000,000 (aim 600,000)" "$ips60 ($ipf60 a frame)" "$(verdict "$ips60" "<=" 1000000)$(awk -v v="$ips60" 'BEGIN {if (v != "" && v + 0 <= 600000) print ", aim met"}')"
+  row "the same at 10 frames/game s (\`--fps 10\`)" "-" "$ips10" ""
   callgrind_annotate --inclusive=yes "$OUT/callgrind-full60-m1.out" 2>/dev/null | head -60 > "$OUT/profile-fps60.txt" || true
 
   # Per customer: what the customers' own code costs (their step, figure and walk animation:
@@ -123,7 +161,7 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
   frames=$(( $(json_value "$WORK/full60-1.json" frames) - $(json_value "$WORK/full60-0.json" frames) ))
   perc() { awk -v s="$1" -v c="$shown" -v f="$frames" 'BEGIN {printf "%.0f", (c > 0 && f > 0) ? s / (c * f) : 0}'; }
   per=$(perc $((sum - sale))); withSale=$(perc "$sum")
-  line "| instructions per customer per frame (their step, figure and animation; $shown shown on average) | ≤ 800 | $per ($withSale with the sales their purchases make) |"
+  row "instructions per customer per frame (their step, figure and animation; $shown shown on average)" "≤ 800" "$per ($withSale with the sales their purchases make)" "$(verdict "$per" "<=" 800)"
 
   # How the frame cost grows: the same measure at several warm-ups (fewer tables, fewer
   # customers), and a least-squares fit of instructions per frame = a + b tables + c customers.
@@ -146,16 +184,17 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
       printf "%.0f + %.0f·tables + %.0f·customers", X[1], X[2], X[3]
     }' "$OUT/cost-points.txt")
   pts=$(awk '{printf "%s%d tables/%.1f customers: %d", (NR>1?"; ":""), $1, $2, $3}' "$OUT/cost-points.txt")
-  line "| instructions per frame, fit over floors and customers | - | ≈ $fit (points: $pts) |"
+  row "instructions per frame, fit over floors and customers (how the cost grows)" "report it" "≈ $fit (points: $pts); at 5f0457a, before this work: ≈ 11,150 + 27·tables + 3,084·customers" "reported"
 else
-  line "| instructions per game s (callgrind) | ≤ 1,000,000 | skipped (--quick or no valgrind) |"
+  row "instructions per game s (callgrind), per customer per frame, the fit over tables and customers" "≤ 1,000,000; ≤ 800; report it" "skipped (--quick or no valgrind)" "not measured"
 fi
 
 # Heap allocations per steady frame of the game scene: the full floor with the bot's hands off
 # after the warm-up (customers walking and buying, refills, coins), counted by the sim.
 allocs=$("$SIM" "${FULL[@]}" --data-dir "$(floor_copy)" --minutes 3 --hands-off 2>&1 | grep "heap allocations a frame")
 echo "$allocs"
-line "| heap allocations per steady frame, game scene, full floor, bot's hands off | 0 | $(sed -E 's/.*: //' <<<"$allocs") |"
+perframe=$(grep -oE "[0-9.]+ heap allocations a frame" <<<"$allocs" | cut -d' ' -f1)
+row "heap allocations per steady frame, game scene, full floor, bot's hands off" "0" "$(sed -E 's/.*: //' <<<"$allocs")" "$(verdict "$perframe" "<=" 0)"
 
 # 3. Google Benchmark: allocations per frame/step, Grid encode, durable write percentiles.
 if [ -x "$BUILD_DIR/shopfront_bench" ]; then
@@ -164,19 +203,25 @@ if [ -x "$BUILD_DIR/shopfront_bench" ]; then
   grab() { grep -E "^$1 " "$OUT/bench.txt" | head -1; }
   allocs=$(grep -E "^BM_(SceneFrame|CanvasLayoutAndHitTest|CustomersFixedStep)" "$OUT/bench.txt" |
     awk '{n=$1; sub(/\/manual_time/,"",n); for (i=2;i<=NF;i++) if ($i ~ /^allocs\//) printf "%s %s; ", n, $i}')
-  line "| heap allocations per steady frame / physics step | 0 | ${allocs:-see bench.txt} |"
+  row "heap allocations per steady frame / physics step (micro-benchmarks)" "0" "${allocs:-see bench.txt}" "$(grep -qE 'allocs/[a-z_]*=[1-9]|allocs/[a-z_]*=0\.[0-9]*[1-9]' <<<"$allocs" && echo missed || echo met)"
   enc=$(grab "GridEncode/direct" | awk '{print $4, $5}')
   tree=$(grab "GridEncode/json_tree" | awk '{print $4, $5}')
-  line "| CPU time to encode the largest \"Grid\" | ≤ 20 µs | $enc (the game's encoder; $tree through a JSON tree) |"
+  # "12.3 ns" -> microseconds
+  to_us() { awk -v v="$1" -v u="$2" 'BEGIN { if (v == "") exit; f = (u == "ns") ? 0.001 : (u == "us") ? 1 : (u == "ms") ? 1000 : (u == "s") ? 1e6 : 1; printf "%g", v * f }'; }
+  row "CPU time to encode the largest \"Grid\"" "≤ 20 µs" "$enc (the game's encoder; $tree through a JSON tree)" "$(verdict "$(to_us $enc)" "<=" 20)"
   p99p=$(grab "DurableWriteLatency/prefs/iterations:300/manual_time" | grep -oE "p99_ms=[0-9.]+[a-z]*")
   p99g=$(grab "DurableWriteLatency/grid_largest_shop/iterations:300/manual_time" | grep -oE "p99_ms=[0-9.]+[a-z]*")
   worker=$(grab "GridWrite/worker_thread/200" | awk '{print $4, $5}')
-  line "| atomic write of one save-store file, p99 | ≤ 1 ms | prefs $p99p, Grid $p99g (durable, wall); main thread pays $worker with the worker (GridWrite/worker_thread/200) |"
+  # "p99_ms=512.3u" (a counter with its SI prefix) -> milliseconds
+  si() { sed -E 's/.*=//' <<<"$1" | awk '{ v = $0 + 0; p = substr($0, length($0)); f = (p == "k") ? 1e3 : (p == "m") ? 1e-3 : (p == "u") ? 1e-6 : (p == "n") ? 1e-9 : 1; if ($0 != "") printf "%g", v * f }'; }
+  worst=$( { si "$p99p"; si "$p99g"; } | sort -g | tail -1)
+  row "atomic write of one save-store file, p99" "≤ 1 ms" "prefs $p99p, Grid $p99g (durable, wall); main thread pays $worker with the worker (GridWrite/worker_thread/200)" "$(verdict "$worst" "<=" 1)"
 fi
 
 # 4. Peak RSS headless: the full-load sim.
 rss=$( { /usr/bin/time -v "$SIM" "${FULL[@]}" --data-dir "$(floor_copy)" --minutes 2 >/dev/null; } 2>&1 | awk -F: '/Maximum resident/ {gsub(/ /,"",$2); print $2}')
-line "| peak RSS, headless, full floor | ≤ 8 MB | $(awk -v k="$rss" 'BEGIN {printf "%.1f MB", k/1024}') |"
+mb=$(awk -v k="$rss" 'BEGIN {if (k != "") printf "%.1f", k/1024}')
+row "peak RSS, headless, full floor" "≤ 8 MB" "${mb:-?} MB" "$(verdict "$mb" "<=" 8)"
 
 # 5. Desktop, software renderer, under Xvfb: exec to first presented frame, and peak RSS.
 if [ -x "$GAME" ] && command -v xvfb-run >/dev/null; then
@@ -192,12 +237,13 @@ if [ -x "$GAME" ] && command -v xvfb-run >/dev/null; then
     [ -n "$t" ] && times+=("$t")
   done
   med=$(printf '%s\n' "${times[@]}" | median)
-  line "| exec to first presented frame (desktop, software) | ≤ 150 ms | median $med ms of ${#times[@]} launches (${times[*]}) |"
+  row "exec to first presented frame (desktop, software)" "≤ 150 ms" "median $med ms of ${#times[@]} launches (${times[*]})" "$(verdict "$med" "<=" 150)"
   d="$WORK/desk"
   mkdir -p "$d"
   drss=$( { "${XVFB[@]}" /usr/bin/time -v "$GAME" --software --scene 1 --data-dir "$d" --frames 600 --screenshot "$d/f.png" >/dev/null; } 2>&1 |
     awk -F: '/Maximum resident/ {gsub(/ /,"",$2); print $2}')
-  line "| peak RSS, desktop (game scene, 600 frames, software) | ≤ 60 MB | $(awk -v k="$drss" 'BEGIN {printf "%.1f MB", k/1024}') |"
+  dmb=$(awk -v k="$drss" 'BEGIN {if (k != "") printf "%.1f", k/1024}')
+  row "peak RSS, desktop (game scene, 600 frames, software)" "≤ 60 MB" "${dmb:-?} MB" "$(verdict "$dmb" "<=" 60)"
   if [ -x "$BUILD_DIR/shopfront_sdl_bench" ]; then
     "${XVFB[@]}" "$BUILD_DIR/shopfront_sdl_bench" 300 > "$OUT/sdl_bench.txt" 2>&1
     # The busy window shop: the full floor the sim leaves behind, played in the window.
@@ -211,16 +257,19 @@ if [ -x "$GAME" ] && command -v xvfb-run >/dev/null; then
       grep "$1" "$OUT/sdl_game.txt" | grep -oE "[0-9.]+ ms" | cut -d' ' -f1 | sort -n |
         awk '{a[NR]=$1} END {if (NR) printf "%s ms (lowest %s)", a[int((NR+1)/2)], a[1]}'
     }
+    msmed() { grep "$1" "$OUT/sdl_game.txt" | grep -oE "[0-9.]+ ms" | cut -d' ' -f1 | median; }
     calls=$(grep -oE "[0-9]+ draw calls" "$OUT/sdl_game.txt" | head -1)
-    line "| CPU per frame, busy window shop (full floor), software renderer, 540x960 | ≤ 2.0 ms | $(ms 'at rest') main thread, $calls |"
-    line "| the same while panning / zooming | ≤ 4 ms | $(ms 'panning') / $(ms 'zooming') |"
-    line "| heap allocations per frame in the window (game and drawing, at rest) | - | $(grep 'at rest' "$OUT/sdl_game.txt" | grep -oE '[0-9.]+ heap' | head -1 | cut -d' ' -f1) |"
+    row "CPU per frame, busy window shop (full floor), software renderer, 540x960" "≤ 2.0 ms" "$(ms 'at rest') main thread, $calls" "$(verdict "$(msmed 'at rest')" "<=" 2.0)"
+    pz=$( { msmed 'panning'; msmed 'zooming'; } | sort -n | tail -1)
+    row "the same while panning / zooming" "≤ 4 ms" "$(ms 'panning') / $(ms 'zooming')" "$(verdict "$pz" "<=" 4)"
+    row "heap allocations per frame in the window (game and drawing, at rest)" "-" "$(grep 'at rest' "$OUT/sdl_game.txt" | grep -oE '[0-9.]+ heap' | head -1 | cut -d' ' -f1)" ""
   fi
 fi
 
 # 6. Stripped size.
 cp "$GAME" "$WORK/s" 2>/dev/null && strip "$WORK/s" && size=$(stat -c %s "$WORK/s")
-line "| stripped size of the game binary | ≤ 3 MB | $(awk -v b="${size:-0}" 'BEGIN {printf "%.2f MB", b/1048576}') |"
+smb=$(awk -v b="${size:-}" 'BEGIN {if (b != "") printf "%.2f", b/1048576}')
+row "stripped size of the game binary" "≤ 3 MB" "${smb:-?} MB" "$(verdict "$smb" "<=" 3)"
 
 echo
 cat "$SUMMARY"

@@ -193,16 +193,22 @@ GameObject* GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
     return raw;
 }
 
-GameObject* GameObject::Find(const std::string& path) const {
-    if (path.empty()) return const_cast<GameObject*>(this);
-    size_t slash = path.find('/');
-    std::string head = path.substr(0, slash);
-    for (auto& c : children_) {
+GameObject* FindPath(const std::vector<std::unique_ptr<GameObject>>& level, std::string_view path) {
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (auto& c : level) {
         if (c->name != head) continue;
-        if (slash == std::string::npos) return c.get();
-        if (GameObject* g = c->Find(path.substr(slash + 1))) return g;
+        if (slash == std::string_view::npos) return c.get();
+        const std::string_view rest = path.substr(slash + 1);
+        if (rest.empty()) return c.get();  // "a/" is a itself
+        if (GameObject* g = FindPath(c->children(), rest)) return g;
     }
     return nullptr;
+}
+
+GameObject* GameObject::Find(const std::string& path) const {
+    if (path.empty()) return const_cast<GameObject*>(this);
+    return FindPath(children_, path);
 }
 
 std::string GameObject::Path() const {
@@ -279,3 +285,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, Vector3 
 }
 
 Component::~Component() = default;
+
+void Component::EnabledChanged() {
+    if (gameObject && gameObject->scene()) gameObject->scene()->OnEnabledChanged(this);
+}

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -208,6 +209,11 @@ private:
     RectTransform* rectTransform_ = nullptr;  // the first one attached
 };
 
+// The object at `path` (names separated by '/') below one of the objects of `level`: the first
+// that matches, going on to the next of the same name when the rest of the path is not below
+// one. Looks by name only, without copying the path (bots and scripts look things up by path).
+GameObject* FindPath(const std::vector<std::unique_ptr<GameObject>>& level, std::string_view path);
+
 // Copies a template object with all its children and components under `parent` (null = scene
 // root of the template's scene). References between objects and components inside the copied
 // tree are redirected to the copies.
@@ -219,9 +225,45 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, Vector3 
 // frame, FixedUpdate every physics step, while the component is enabled and its object active.
 class Component {
 public:
+    // Reads as a bool. Switching it also takes the component out of the scene's update and start
+    // lists (or back in, in order), so a switched-off component costs a frame nothing.
+    class EnabledFlag {
+    public:
+        operator bool() const { return on_; }
+        EnabledFlag& operator=(bool on) {
+            if (on != on_) {
+                on_ = on;
+                if (owner_) owner_->EnabledChanged();
+            }
+            return *this;
+        }
+        EnabledFlag& operator=(const EnabledFlag& o) { return *this = o.on_; }
+        // A copy is a plain value, tied to no component.
+        EnabledFlag(const EnabledFlag& o) : owner_(nullptr), on_(o.on_) {}
+
+    private:
+        friend class Component;
+        explicit EnabledFlag(Component* owner, bool on = true) : owner_(owner), on_(on) {}
+        Component* owner_;
+        bool on_;
+    };
+
+    Component() = default;
+    // A copy is a new component with the same settings; the scene gives it its own bookkeeping.
+    Component(const Component& o)
+        : gameObject(o.gameObject),
+          enabled(this, o.enabled),
+          awoken_(o.awoken_),
+          started_(o.started_),
+          dormant_(o.dormant_),
+          sequence_(o.sequence_),
+          hasUpdate_(o.hasUpdate_),
+          hasFixedUpdate_(o.hasFixedUpdate_),
+          hasStart_(o.hasStart_) {}
+    Component& operator=(const Component&) = delete;
     virtual ~Component();
     GameObject* gameObject = nullptr;
-    bool enabled = true;
+    EnabledFlag enabled{this};
 
     Transform& transform() const { return gameObject->transform(); }
     bool isActiveAndEnabled() const { return enabled && gameObject && gameObject->activeInHierarchy(); }
@@ -259,6 +301,13 @@ public:
     // when the scene meets them and come back when their object is active again.
     bool listedUpdate_ = false;
     bool listedFixed_ = false;
+    // Switched off before it started: out of the start list until it is switched on.
+    bool parked_ = false;
+    // Asked to be left out of the update lists until it wakes (a finished animator).
+    bool sleeping_ = false;
+
+private:
+    void EnabledChanged();
 };
 
 // Gives a component its copy operation: `class Foo : public Behaviour<Foo> { ... };`
@@ -267,7 +316,6 @@ class Behaviour : public Base {
 public:
     Behaviour() { MarkHooks(); }
     Behaviour(const Behaviour& o) : Base(o) { MarkHooks(); }
-    Behaviour& operator=(const Behaviour&) = default;
 
     std::unique_ptr<Component> CloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

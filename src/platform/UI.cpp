@@ -392,22 +392,33 @@ void ScrollRect::Update() {
 
 // ---- EventSystem ----
 
-static void CollectHits(GameObject* g, Vector2 screen, GameObject*& top) {
-    if (!g->activeSelf()) return;
-    if (auto* cg = g->GetComponent<CanvasGroup>())
-        if (!cg->blocksRaycasts) return;
+// The topmost object of g's subtree that takes a hit at `screen`: of the objects that do, the
+// one drawn last (last in depth-first order). The walk goes last child first and stops at the
+// first hit, and looks at each object's components once.
+static GameObject* TopHit(GameObject* g, Vector2 screen) {
+    if (!g->activeSelf()) return nullptr;
     auto* rt = g->GetComponent<RectTransform>();
-    if (g->GetComponent<RectMask2D>() && rt && !rt->ContainsScreenPoint(screen)) return;
-    if (rt) {
-        for (auto& c : g->components()) {
-            auto* gr = ComponentAs<Graphic>(c.get());
-            if (gr && gr->enabled && gr->raycastTarget && rt->ContainsScreenPoint(screen)) {
-                top = g;
-                break;
-            }
-        }
+    const CanvasGroup* group = nullptr;  // the first one decides, as GetComponent finds it
+    bool mask = false, target = false;
+    for (auto& c : g->components()) {
+        Component* raw = c.get();
+        if (raw == rt) continue;  // nearly every element has one, and it is none of these
+        if (!group) group = ComponentAs<CanvasGroup>(raw);
+        if (!mask) mask = ComponentAs<RectMask2D>(raw) != nullptr;
+        if (!target)
+            if (auto* gr = ComponentAs<Graphic>(raw)) target = gr->enabled && gr->raycastTarget;
     }
-    for (auto& ch : g->children()) CollectHits(ch.get(), screen, top);
+    if (group && !group->blocksRaycasts) return nullptr;
+    int inside = -1;  // not asked yet
+    auto contains = [&] {
+        if (inside < 0) inside = rt->ContainsScreenPoint(screen) ? 1 : 0;
+        return inside == 1;
+    };
+    if (mask && rt && !contains()) return nullptr;
+    const auto& kids = g->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if (GameObject* hit = TopHit(it->get(), screen)) return hit;
+    return rt && target && contains() ? g : nullptr;
 }
 
 // Active canvases by sorting order. Reuses one buffer so a frame allocates nothing.
@@ -423,13 +434,11 @@ static const std::vector<Canvas*>& Canvases(Scene& scene) {
 }
 
 GameObject* EventSystem::HitTest(Scene& scene, Vector2 screen) {
-    GameObject* top = nullptr;
-    for (Canvas* c : Canvases(scene)) {
-        GameObject* hit = nullptr;
-        CollectHits(c->gameObject, screen, hit);
-        if (hit) top = hit;  // later canvases draw on top
-    }
-    return top;
+    const auto& canvases = Canvases(scene);
+    // Later canvases draw on top: the first of them, from the last, with a hit has the topmost.
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+        if (GameObject* hit = TopHit((*it)->gameObject, screen)) return hit;
+    return nullptr;
 }
 
 bool EventSystem::IsPointerOverGameObject(int fingerId) {

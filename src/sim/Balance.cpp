@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 #include "chests/LootboxController.h"
 #include "content/Decoration.h"
@@ -75,6 +76,21 @@ int64_t CheapestUnit(const CreateTablesUI& cat, const Table* kind) {
 }
 }  // namespace
 
+void PointerSet::Clear() {
+    std::fill(slots_.begin(), slots_.end(), nullptr);
+    size_ = 0;
+    last_ = nullptr;
+}
+
+void PointerSet::Grow() {
+    std::vector<const void*> old(std::max<size_t>(64, slots_.size() * 2), nullptr);
+    old.swap(slots_);
+    size_ = 0;
+    last_ = nullptr;
+    for (const void* q : old)
+        if (q) Insert(q);
+}
+
 void BalanceRecorder::Note(const std::string& milestone, double seconds) {
     for (auto& m : milestones_)
         if (m.first == milestone) return;
@@ -92,10 +108,24 @@ void BalanceRecorder::Frame(double seconds) {
         lastMoney_ = -1;  // the loaded wallet is the next figure, not a gain
     }
     const auto& stats = CustomerStats::run();
-    if (stats.purchases > 0) Note("first sale", seconds);
-    int shop = PlayerPrefs::GetInt("actualShop", 0);
-    if (shop > 0) Note("shop " + std::to_string(shop + 1), seconds);
-    if (auto* rec = dynamic_cast<RecordingAnalytics*>(Analytics::service())) {
+    // A milestone counts once: after its first note, noting it again changes nothing.
+    if (stats.purchases > 0 && !firstSaleNoted_) {
+        Note("first sale", seconds);
+        firstSaleNoted_ = true;
+    }
+    static const std::string kShopKey = "actualShop";
+    int shop = PlayerPrefs::GetInt(kShopKey, 0);
+    if (shop > 0 && shop != shopNoted_) {
+        Note("shop " + std::to_string(shop + 1), seconds);
+        shopNoted_ = shop;
+    }
+    // The simulator's own analytics, asked every frame: the exact class first, which spares the
+    // cast its walk of the class graph.
+    IAnalytics* service = Analytics::service();
+    RecordingAnalytics* rec = service && typeid(*service) == typeid(RecordingAnalytics)
+                                  ? static_cast<RecordingAnalytics*>(service)
+                                  : dynamic_cast<RecordingAnalytics*>(service);
+    if (rec) {
         for (; analyticsSeen_ < rec->events.size(); ++analyticsSeen_) {
             const std::string& e = rec->events[analyticsSeen_].name;
             const std::string prefix = "Unlocked achievement ";
@@ -167,41 +197,59 @@ void BalanceRecorder::WatchPurchases(double seconds) {
     auto* grid = CreateGrid::instance;
     if (!wallet || !cat || !grid) return;  // between scenes
     const int64_t money = wallet->money;
-    std::set<std::string> now;
-    auto offer = [&](const std::string& key, int64_t price) {
-        if (price <= money) now.insert(key);
+    // The keys go into buffers kept from the last check, so a check allocates next to nothing.
+    size_t count = 0;
+    auto offer = [&](const char* what, const std::string& name, int64_t price) {
+        if (price > money) return;
+        if (count == now_.size()) now_.emplace_back();
+        now_[count++].assign(what).append(name);
     };
-    const bool room = !grid->IsGridFull();
-    std::set<const Items*> shown;
-    std::set<const Table*> kinds;
-    for (int x = 0; x < grid->xSize; ++x)
-        for (int y = 0; y < grid->ySize; ++y)
-            if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::table && c->table) {
-                kinds.insert(c->table->table);
-                if (c->table->item) shown.insert(c->table->item);
+    static const std::string none;
+    // One pass over the floor: is there room, which kinds stand on it, which products are shown.
+    bool room = false;
+    kindsOnFloor_.Clear();
+    shownOnFloor_.Clear();
+    const size_t columns = std::min(grid->grid.size(), static_cast<size_t>(std::max(0, grid->xSize)));
+    for (size_t x = 0; x < columns; ++x) {
+        const auto& column = grid->grid[x];
+        const size_t rows = std::min(column.size(), static_cast<size_t>(std::max(0, grid->ySize)));
+        for (size_t y = 0; y < rows; ++y) {
+            const Grid& c = column[y];
+            if (c.type == GridType::nothing) room = true;
+            else if (c.type == GridType::table && c.table) {
+                kindsOnFloor_.Insert(c.table->table);
+                if (c.table->item) shownOnFloor_.Insert(c.table->item);
             }
+        }
+    }
     for (auto& t : cat->tables)
-        if (!t.locked && t.table && room) offer("table " + t.table->assetName, t.table->price);
-    for (const Items* p : cat->GetUnlockedItemsList()) {
-        if (!p || !p->table || cat->IsTableLocked(p->table) || shown.count(p)) continue;
+        if (!t.locked && t.table && room) offer("table ", t.table->assetName, t.table->price);
+    for (const auto& i : cat->items) {  // the unlocked products, as GetUnlockedItemsList gives them
+        const Items* p = i.item;
+        if (i.locked || !p || !p->table || cat->IsTableLocked(p->table) || shownOnFloor_.Has(p)) continue;
         const int64_t stock = int64_t{p->price} * static_cast<int64_t>(p->positions.size());
-        if (kinds.count(p->table)) offer("show " + p->assetName, stock);
-        else if (room) offer("show " + p->assetName, p->table->price + stock);
+        if (kindsOnFloor_.Has(p->table)) offer("show ", p->assetName, stock);
+        else if (room) offer("show ", p->assetName, p->table->price + stock);
     }
     if (auto* shop = UnlockShopController::instance; shop && shop->UnlockedNewShop && shop->nextShop)
-        offer("next shop", shop->nextShop->price);
+        offer("next shop", none, shop->nextShop->price);
     if (auto* u = UnlockController::instance)
         for (auto& e : u->unlockable)
-            if (!e.unlocked) offer("unlockable " + e.name, e.price);
+            if (!e.unlocked) offer("unlockable ", e.name, e.price);
     if (auto* d = CreateDecorUI::instance) {
-        if (!d->IsEverythingUnlocked()) offer("golden chest", d->GetPrice());
+        if (!d->IsEverythingUnlocked()) offer("golden chest", none, d->GetPrice());
         if (room)
             for (auto& l : d->decorations)
-                if (!l.locked && l.decor) offer("decoration " + l.decor->assetName, l.decor->price);
+                if (!l.locked && l.decor) offer("decoration ", l.decor->assetName, l.decor->price);
     }
-    for (auto& k : now)
-        if (!affordable_.count(k)) moments_.push_back({seconds, "purchase", k});
-    affordable_ = std::move(now);
+    // A purchase is a moment when its key turns affordable; keys in name order, each once.
+    std::sort(now_.begin(), now_.begin() + static_cast<ptrdiff_t>(count));
+    count = static_cast<size_t>(std::unique(now_.begin(), now_.begin() + static_cast<ptrdiff_t>(count)) - now_.begin());
+    const auto before = affordable_.begin(), beforeEnd = affordable_.begin() + static_cast<ptrdiff_t>(affordableCount_);
+    for (size_t k = 0; k < count; ++k)
+        if (!std::binary_search(before, beforeEnd, now_[k])) moments_.push_back({seconds, "purchase", now_[k]});
+    std::swap(now_, affordable_);
+    affordableCount_ = count;
 }
 
 void BalanceRecorder::WatchChain(double seconds) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+struct Items;
+struct Table;
+
 // Something new for the player to collect or decide: an achievement ready to collect
 // ("achievement"), the key box ready to open ("chest"), a free timed sale on offer again after
 // the last one ended ("sale"), or a purchase that the wallet has just come to cover
@@ -40,6 +43,43 @@ struct EarnOptions {
 // the money buys one unit for a table, or selling the other objects back pays for a unit on a
 // table kept, or for a new table with one unit.
 bool CanEarnAgain(int64_t money, const EarnOptions& options);
+
+// A set of pointers for lookups many times a second: open addressing in a table that is kept
+// (emptied, not freed) between uses. Null is never a member.
+class PointerSet {
+public:
+    void Clear();
+    void Insert(const void* p) {
+        if (!p || p == last_) return;  // neighbours on the floor are often alike
+        if ((size_ + 1) * 2 > slots_.size()) Grow();  // kept at most half full
+        for (size_t i = SlotOf(p);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == p) break;
+            if (!slots_[i]) {
+                slots_[i] = p;
+                ++size_;
+                break;
+            }
+        }
+        last_ = p;
+    }
+    bool Has(const void* p) const {
+        if (!p || slots_.empty()) return false;
+        for (size_t i = SlotOf(p);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == p) return true;
+            if (!slots_[i]) return false;
+        }
+    }
+
+private:
+    void Grow();
+    size_t SlotOf(const void* p) const {
+        // Objects lie at least 16 bytes apart; the multiply spreads the rest over the table.
+        return ((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> 40) & (slots_.size() - 1);
+    }
+    std::vector<const void*> slots_;  // a power of two long
+    size_t size_ = 0;
+    const void* last_ = nullptr;  // the latest inserted
+};
 
 // Watches one run of the game for pacing: when things first happen, and how the wallet,
 // popularity and unlocks move over time. Reads the scene and the run counters; changes nothing.
@@ -83,13 +123,19 @@ private:
     int64_t lastMoney_ = -1;
     int64_t earnedTotal_ = 0, earnedAtLastSample_ = 0;
     size_t analyticsSeen_ = 0;
+    bool firstSaleNoted_ = false;
+    int shopNoted_ = 0;  // the last shop whose milestone was noted
     std::vector<Sample> samples_;
     std::vector<std::pair<std::string, double>> milestones_;
 
     std::vector<RewardMoment> moments_;
     bool achievementReady_ = false, chestReady_ = false, saleOffered_ = false;
     double nextPurchaseCheck_ = 0;
-    std::set<std::string> affordable_;
+    // The purchases affordable at the last check, sorted: the first affordableCount_ keys of
+    // affordable_ (the rest are buffers kept for the next check, like now_ and the floor lists).
+    std::vector<std::string> affordable_, now_;
+    size_t affordableCount_ = 0;
+    PointerSet kindsOnFloor_, shownOnFloor_;
     std::vector<AchievementSeen> collected_, skipped_;
     int32_t chainAt_ = 0;  // the furthest achievement the chain has reached
     int64_t earnChecks_ = 0, deadEnds_ = 0, spentEverythingDeadEnds_ = 0;

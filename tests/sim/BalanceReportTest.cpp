@@ -35,6 +35,24 @@ TEST(BalanceFigures, LongestGapBetweenMoments) {
     }
 }
 
+// The recorder's set of the kinds and products on the floor, refilled every half second.
+TEST(BalanceFigures, PointerSetKeepsItsMembersThroughGrowthAndClears) {
+    std::vector<int> things(300);
+    PointerSet set;
+    EXPECT_FALSE(set.Has(&things[0]));  // never filled
+    for (int round = 0; round < 2; ++round) {
+        set.Clear();
+        // A floor's worth with repeats, then more than the table first holds.
+        for (size_t i = 0; i < things.size(); ++i) set.Insert(&things[(i * 7) % (100 + 100 * round)]);
+        set.Insert(nullptr);  // a table with no kind: nothing to remember
+        for (size_t i = 0; i < things.size(); ++i)
+            EXPECT_EQ(set.Has(&things[i]), i < static_cast<size_t>(100 + 100 * round)) << round << " " << i;
+        EXPECT_FALSE(set.Has(nullptr));
+    }
+    set.Clear();
+    for (int& t : things) EXPECT_FALSE(set.Has(&t));
+}
+
 TEST(BalanceFigures, EarningAgainWithoutAds) {
     using P = EarnOptions::Placed;
     struct Case {
