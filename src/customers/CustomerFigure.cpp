@@ -78,7 +78,6 @@ void CustomerFigure::ShowArms(bool buying) {
 }
 
 bool CustomerFigure::FollowState() {
-    if (!animator || animator->asleep()) return false;
     const std::string& state = animator->currentState();
     if (state == seenState_) return false;
     seenState_ = state;
@@ -95,7 +94,7 @@ void CustomerFigure::Update() {
         anew = true;
     }
     const bool moving = stepMoved_;
-    const bool entered = FollowState();
+    const bool entered = animator && !animator->asleep() && FollowState();
     const bool buying = buying_;
 
     float speed = 1.f;

@@ -54,7 +54,7 @@ private:
     // Give the legs the picture of the walk frame, the arms that of the purchase (or not).
     void ShowLegs(int legFrame);
     void ShowArms(bool buying);
-    // Follows the animator's state; true when one was entered since the last frame.
+    // Follows the awake animator's state; true when one was entered since the last frame.
     bool FollowState();
 
     std::vector<Look> legLooks_;
