@@ -34,6 +34,8 @@ verdict() {
     ok = (op == "<=") ? (v + 0 <= l + 0) : (v + 0 >= l + 0)
     print (ok ? "met" : "missed") }'
 }
+# 1091268 -> 1,091,268 (whole numbers; anything else is left as it is)
+commas() { sed -E ':a; s/(^|[^0-9.])([0-9]+)([0-9]{3})($|[^0-9])/\1\2,\3\4/; ta' <<<"$1"; }
 # row FIGURE TARGET MEASURED VERDICT: one line of the summary table
 row() { line "| $1 | $2 | $3 | $4 |"; }
 
@@ -108,7 +110,7 @@ if [ ${#base[@]} -gt 0 ]; then
 else
   measured="$measured; no previous main to compare (set BASE_SIM)"
 fi
-row "game s per wall s, full floor, optimiser, 60 frames/game s, $WALL_MINUTES measured minutes" "≥ 10,000x" "$measured" "$(verdict "$m" ">=" 10000)"
+row "game s per wall s, full floor, optimiser, 60 frames/game s, $WALL_MINUTES measured minutes" "≥ 10,000x" "$(commas "$measured")" "$(verdict "$m" ">=" 10000)"
 
 # 2. Instructions per game second (callgrind): the same start with 0 and 1 measured minutes;
 # the difference over the difference of the game seconds each run reports (the bot may play a
@@ -134,8 +136,8 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
   read -r ips60 ipf60 < <(cg_rate full60 2 60 floor)
   read -r ips10 _ < <(cg_rate full10 2 10 floor)
   echo "instructions per game second: $ips60 at 60 fps, $ips10 at 10 fps"
-  row "instructions per game s (callgrind), full floor, optimiser, 60 frames/game s" "≤ 1,000,000 (aim 600,000)" "$ips60 ($ipf60 a frame)" "$(verdict "$ips60" "<=" 1000000)$(awk -v v="$ips60" 'BEGIN {if (v != "" && v + 0 <= 600000) print ", aim met"}')"
-  row "the same at 10 frames/game s (\`--fps 10\`)" "-" "$ips10" ""
+  row "instructions per game s (callgrind), full floor, optimiser, 60 frames/game s" "≤ 1,000,000 (aim 600,000)" "$(commas "$ips60") ($(commas "$ipf60") a frame)" "$(verdict "$ips60" "<=" 1000000)$(awk -v v="$ips60" 'BEGIN {if (v != "" && v + 0 <= 600000) print ", aim met"}')"
+  row "the same at 10 frames/game s (\`--fps 10\`)" "-" "$(commas "$ips10")" ""
   callgrind_annotate --inclusive=yes "$OUT/callgrind-full60-m1.out" 2>/dev/null | head -60 > "$OUT/profile-fps60.txt" || true
 
   # Per customer: what the customers' own code costs (their step, figure and walk animation:
@@ -175,8 +177,8 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
       for (r=3;r>=1;r--) { s=B[r]; for (k=r+1;k<=3;k++) s-=A[r,k]*X[k]; X[r]=s/A[r,r] }
       printf "%.0f + %.0f·tables + %.0f·customers", X[1], X[2], X[3]
     }' "$OUT/cost-points.txt")
-  pts=$(awk '{printf "%s%d tables/%.1f customers: %d", (NR>1?"; ":""), $1, $2, $3}' "$OUT/cost-points.txt")
-  row "instructions per frame, fit over floors and customers (how the cost grows)" "report it" "≈ $fit (points: $pts); at 5f0457a, before this work: ≈ 11,150 + 27·tables + 3,084·customers" "reported"
+  pts=$(commas "$(awk '{printf "%s%d tables/%.1f customers: %d", (NR>1?"; ":""), $1, $2, $3}' "$OUT/cost-points.txt")")
+  row "instructions per frame, fit over floors and customers (how the cost grows)" "report it" "≈ $(commas "$fit") (points: $pts); at 5f0457a, before this work: ≈ 11,150 + 27·tables + 3,084·customers" "reported"
 else
   row "instructions per game s (callgrind), per customer per frame, the fit over tables and customers" "≤ 1,000,000; ≤ 800; report it" "skipped (--quick or no valgrind)" "not measured"
 fi
