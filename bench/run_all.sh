@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark of bench/README.md and writes the figures to OUT_DIR/summary.md
 # (default build/bench-results). Expects a built tree (./dev bench builds it first).
-#   bench/run_all.sh [OUT_DIR] [--quick]
-# --quick skips the callgrind runs (the slowest part, a few minutes).
+#   [BASE_SIM=PATH | BASE_REF=REV] bench/run_all.sh [OUT_DIR] [--quick]
+# --quick skips the callgrind runs (the slowest part, a few minutes). BASE_SIM (another build's
+# shopfront-sim) or BASE_REF (a commit to build one from, e.g. main~1) is timed beside this one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,13 @@ SIM="$BUILD_DIR/shopfront-sim"
 GAME="$BUILD_DIR/shopfront"
 SUMMARY="$OUT/summary.md"
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+BASE_SRC=""
+# Leaves nothing behind: the scratch folder, and the scratch worktree of BASE_REF if one was made.
+cleanup() {
+  [ -n "$BASE_SRC" ] && git worktree remove --force "$BASE_SRC" >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
 XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
 line() { printf '%s\n' "$*" >> "$SUMMARY"; }
@@ -49,6 +56,22 @@ row() { line "| $1 | $2 | $3 | $4 |"; }
   echo "| figure | target | measured | |"
   echo "|---|---|---|---|"
 } > "$SUMMARY"
+
+# BASE_REF=REV (e.g. main~1, the previous main) and no BASE_SIM: that commit's shopfront-sim is
+# built in a scratch worktree and timed beside this build's.
+if [ -z "${BASE_SIM:-}" ] && [ -n "${BASE_REF:-}" ]; then
+  src="$WORK/base-src"
+  echo "building $BASE_REF for the side-by-side timing"
+  if git worktree add --detach "$src" "$BASE_REF" > "$OUT/base-build.log" 2>&1 && BASE_SRC="$src" &&
+     cmake -S "$src" -B "$src/build" -G Ninja >> "$OUT/base-build.log" 2>&1 &&
+     cmake --build "$src/build" --target shopfront-sim -j "${JOBS:-$(nproc)}" >> "$OUT/base-build.log" 2>&1; then
+    BASE_SIM="$src/build/shopfront-sim"
+    BASE_NAME="$BASE_REF ($(git rev-parse --short "$BASE_REF"))"
+  else
+    echo "could not build $BASE_REF (see $OUT/base-build.log): no side-by-side timing"
+  fi
+fi
+BASE_NAME=${BASE_NAME:-previous main}
 
 # The full floor: the last (10 x 12) shop with 120 stocked, auto-refilled tables. The optimiser
 # plays 30 minutes, then the free cells get tables like the ones it placed and the floor is saved;
@@ -92,7 +115,7 @@ for run in $(seq 1 "$WALL_RUNS"); do
       speeds+=("$w") cpus+=("$c")
     fi
   done
-  echo "sim speed run $run: ${speeds[-1]}x wall (${cpus[-1]}x per CPU s)${BASE_SIM:+; previous main ${base[-1]}x (${basecpu[-1]}x)}"
+  echo "sim speed run $run: ${speeds[-1]}x wall (${cpus[-1]}x per CPU s)${BASE_SIM:+; $BASE_NAME ${base[-1]}x (${basecpu[-1]}x)}"
 done
 round() { awk '{printf "%.0f\n", $1}'; }
 m=$(printf '%s\n' "${speeds[@]}" | median | round)
@@ -106,9 +129,9 @@ if [ ${#base[@]} -gt 0 ]; then
   mb=$(printf '%s\n' "${base[@]}" | median | round)
   mbc=$(printf '%s\n' "${basecpu[@]}" | median | round)
   mbx=$(printf '%s\n' "${base[@]}" | best)
-  measured="$measured; previous main in turns: median ${mb}x, best ${mbx}x, ${mbc}x per CPU s; ratio $(ratio "$m" "$mb")x of the medians, $(ratio "$mx" "$mbx")x of the best, $(ratio "$mc" "$mbc")x per CPU s"
+  measured="$measured; $BASE_NAME in turns: median ${mb}x, best ${mbx}x, ${mbc}x per CPU s; ratio $(ratio "$m" "$mb")x of the medians, $(ratio "$mx" "$mbx")x of the best, $(ratio "$mc" "$mbc")x per CPU s"
 else
-  measured="$measured; no previous main to compare (set BASE_SIM)"
+  measured="$measured; no previous main to compare (set BASE_SIM, or BASE_REF=main~1 to build it)"
 fi
 row "game s per wall s, full floor, optimiser, 60 frames/game s, $WALL_MINUTES measured minutes" "≥ 10,000x" "$(commas "$measured")" "$(verdict "$m" ">=" 10000)"
 
