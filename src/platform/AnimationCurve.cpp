@@ -21,13 +21,12 @@ void AnimationCurve::AddKey(Keyframe k) {
     keys_.insert(it, k);
 }
 
-float AnimationCurve::Evaluate(float time) const {
-    if (keys_.empty()) return 0.f;
-    if (time <= keys_.front().time) return keys_.front().value;
-    if (time >= keys_.back().time) return keys_.back().value;
+size_t AnimationCurve::Upper(float time) const {
     auto it = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& kf) { return t < kf.time; });
-    const Keyframe& k1 = *it;
-    const Keyframe& k0 = *(it - 1);
+    return static_cast<size_t>(it - keys_.begin());
+}
+
+float AnimationCurve::Between(const Keyframe& k0, const Keyframe& k1, float time) {
     float dt = k1.time - k0.time;
     if (dt <= 0.f) return k1.value;
     if (std::isinf(k0.outTangent) || std::isinf(k1.inTangent)) return k0.value;
@@ -38,4 +37,12 @@ float AnimationCurve::Evaluate(float time) const {
     float h01 = -2 * s3 + 3 * s2;
     float h11 = s3 - s2;
     return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
+}
+
+float AnimationCurve::Evaluate(float time) const {
+    if (keys_.empty()) return 0.f;
+    if (time <= keys_.front().time) return keys_.front().value;
+    if (time >= keys_.back().time) return keys_.back().value;
+    size_t k = Upper(time);
+    return Between(keys_[k - 1], keys_[k], time);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -19,10 +20,24 @@ public:
     static AnimationCurve Constant(float t0, float t1, float v);
 
     float Evaluate(float time) const;
+    // The same, starting from the key segment found last time (`hint`, kept by the caller):
+    // an animation asks for nearby times frame after frame.
+    float Evaluate(float time, int& hint) const {
+        const size_t n = keys_.size();
+        if (n == 0) return 0.f;
+        if (time <= keys_[0].time || n == 1) return keys_[0].value;
+        if (time >= keys_[n - 1].time) return keys_[n - 1].value;
+        size_t k = static_cast<size_t>(hint);
+        if (k == 0 || k >= n || !(keys_[k - 1].time <= time && time < keys_[k].time)) hint = static_cast<int>(k = Upper(time));
+        return Between(keys_[k - 1], keys_[k], time);
+    }
     const std::vector<Keyframe>& keys() const { return keys_; }
     void AddKey(Keyframe k);
     int length() const { return static_cast<int>(keys_.size()); }
 
 private:
+    // The first key after `time`, for a time inside the keys.
+    size_t Upper(float time) const;
+    static float Between(const Keyframe& k0, const Keyframe& k1, float time);
     std::vector<Keyframe> keys_;  // sorted by time
 };

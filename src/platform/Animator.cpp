@@ -332,18 +332,39 @@ void Animator::Apply() {
     const AnimatorState* s = Current();
     if (!s || !s->clip) return;
     const AnimationClip& clip = *s->clip;
-    if (targetsFor_ != &clip || trackTargets_.size() != clip.tracks.size()) {
+    const size_t count = clip.tracks.size();
+    if (targetsFor_ != &clip || trackTargets_.size() != count) {
         targetsFor_ = &clip;
         trackTargets_.clear();
-        for (auto& track : clip.tracks) trackTargets_.push_back(Target(track.path));
+        for (auto& track : clip.tracks) {
+            const auto& keys = track.curve.keys();
+            // Clips are built once and only read from then on.
+            trackTargets_.push_back({Target(track.path), &track.curve, track.property, keys.size() <= 1,
+                                     keys.empty() ? 0.f : keys.front().value, 0});
+        }
     }
-    for (size_t i = 0; i < clip.tracks.size(); ++i) {
-        const AnimTrack& track = clip.tracks[i];
-        GameObject* g = trackTargets_[i];
+    // Showing or hiding an object runs its components' code, which may play another state here
+    // (and rebuild the lists): the loop then reads them afresh, as indexing them each time would.
+    const float time = time_;
+    const AnimTrack* tracks = clip.tracks.data();
+    BoundTrack* bound = trackTargets_.data();
+    size_t n = std::min(clip.tracks.size(), trackTargets_.size());
+    for (size_t i = 0; i < n; ++i) {
+        BoundTrack& b = bound[i];
+        GameObject* g = b.target;
         if (!g) continue;
+        const AnimProperty property = b.property;
+        if (property == AnimProperty::Sprite) {
+            SpriteRef pick = nullptr;
+            for (auto& [t, sp] : tracks[i].frames)
+                if (t <= time || pick == nullptr) pick = sp;
+            if (auto* sr = g->GetComponent<SpriteRenderer>()) sr->sprite = pick;
+            else if (auto* im = g->GetComponent<Image>()) im->sprite = pick;
+            continue;
+        }
+        const float v = b.constant ? b.value : b.curve->Evaluate(time, b.hint);
         Transform& tr = g->transform();
-        float v = track.property == AnimProperty::Sprite ? 0.f : track.curve.Evaluate(time_);
-        switch (track.property) {
+        switch (property) {
             case AnimProperty::ScaleX: tr.localScale.x = v; break;
             case AnimProperty::ScaleY: tr.localScale.y = v; break;
             case AnimProperty::Scale: tr.localScale = {v, v, tr.localScale.z}; break;
@@ -354,15 +375,15 @@ void Animator::Apply() {
             case AnimProperty::Interactable:
                 if (auto* cg = g->GetComponent<CanvasGroup>()) cg->interactable = v > 0.5f;
                 break;
-            case AnimProperty::Active: g->SetActive(v > 0.5f); break;
-            case AnimProperty::Sprite: {
-                SpriteRef pick = nullptr;
-                for (auto& [t, sp] : track.frames)
-                    if (t <= time_ || pick == nullptr) pick = sp;
-                if (auto* sr = g->GetComponent<SpriteRenderer>()) sr->sprite = pick;
-                else if (auto* im = g->GetComponent<Image>()) im->sprite = pick;
+            case AnimProperty::Active:
+                if (g->activeSelf() != (v > 0.5f)) {
+                    g->SetActive(v > 0.5f);
+                    tracks = clip.tracks.data();
+                    bound = trackTargets_.data();
+                    n = std::min(clip.tracks.size(), trackTargets_.size());
+                }
                 break;
-            }
+            case AnimProperty::Sprite: break;
         }
     }
 }

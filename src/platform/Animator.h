@@ -185,7 +185,17 @@ private:
     const AnimatorState* statesData_ = nullptr;
     size_t statesCount_ = 0;
     const AnimationClip* targetsFor_ = nullptr;
-    std::vector<GameObject*> trackTargets_;
+    // Per track of that clip: its object, what it drives, and its curve: a value that never
+    // changes (one key or none), or the key segment the curve was last read in.
+    struct BoundTrack {
+        GameObject* target = nullptr;
+        const AnimationCurve* curve = nullptr;
+        AnimProperty property = AnimProperty::Scale;
+        bool constant = false;
+        float value = 0;
+        int hint = 0;
+    };
+    std::vector<BoundTrack> trackTargets_;
     struct TransitionIndex {
         int from = -1, to = -1;
         bool fromKnown = false;  // a named from-state that exists

@@ -285,3 +285,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, Vector3 
 }
 
 Component::~Component() = default;
+
+void Component::EnabledChanged() {
+    if (gameObject && gameObject->scene()) gameObject->scene()->OnEnabledChanged(this);
+}

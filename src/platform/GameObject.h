@@ -225,9 +225,45 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, Vector3 
 // frame, FixedUpdate every physics step, while the component is enabled and its object active.
 class Component {
 public:
+    // Reads as a bool. Switching it also takes the component out of the scene's update and start
+    // lists (or back in, in order), so a switched-off component costs a frame nothing.
+    class EnabledFlag {
+    public:
+        operator bool() const { return on_; }
+        EnabledFlag& operator=(bool on) {
+            if (on != on_) {
+                on_ = on;
+                if (owner_) owner_->EnabledChanged();
+            }
+            return *this;
+        }
+        EnabledFlag& operator=(const EnabledFlag& o) { return *this = o.on_; }
+        // A copy is a plain value, tied to no component.
+        EnabledFlag(const EnabledFlag& o) : owner_(nullptr), on_(o.on_) {}
+
+    private:
+        friend class Component;
+        explicit EnabledFlag(Component* owner, bool on = true) : owner_(owner), on_(on) {}
+        Component* owner_;
+        bool on_;
+    };
+
+    Component() = default;
+    // A copy is a new component with the same settings; the scene gives it its own bookkeeping.
+    Component(const Component& o)
+        : gameObject(o.gameObject),
+          enabled(this, o.enabled),
+          awoken_(o.awoken_),
+          started_(o.started_),
+          dormant_(o.dormant_),
+          sequence_(o.sequence_),
+          hasUpdate_(o.hasUpdate_),
+          hasFixedUpdate_(o.hasFixedUpdate_),
+          hasStart_(o.hasStart_) {}
+    Component& operator=(const Component&) = delete;
     virtual ~Component();
     GameObject* gameObject = nullptr;
-    bool enabled = true;
+    EnabledFlag enabled{this};
 
     Transform& transform() const { return gameObject->transform(); }
     bool isActiveAndEnabled() const { return enabled && gameObject && gameObject->activeInHierarchy(); }
@@ -265,6 +301,13 @@ public:
     // when the scene meets them and come back when their object is active again.
     bool listedUpdate_ = false;
     bool listedFixed_ = false;
+    // Switched off before it started: out of the start list until it is switched on.
+    bool parked_ = false;
+    // Asked to be left out of the update lists until it wakes (a finished animator).
+    bool sleeping_ = false;
+
+private:
+    void EnabledChanged();
 };
 
 // Gives a component its copy operation: `class Foo : public Behaviour<Foo> { ... };`
@@ -273,7 +316,6 @@ class Behaviour : public Base {
 public:
     Behaviour() { MarkHooks(); }
     Behaviour(const Behaviour& o) : Base(o) { MarkHooks(); }
-    Behaviour& operator=(const Behaviour&) = default;
 
     std::unique_ptr<Component> CloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

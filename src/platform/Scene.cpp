@@ -53,6 +53,7 @@ static bool Before(const Component* a, const Component* b) {
 void Scene::Register(Component* c) {
     c->sequence_ = nextSequence_++;
     c->listedUpdate_ = c->listedFixed_ = false;  // a copy of a listed component is not listed yet
+    c->parked_ = c->sleeping_ = false;
     incoming_.push_back(c);
     if (auto* bc = ComponentAs<BoxCollider>(c)) colliders_.push_back(bc);
     if (auto* cv = ComponentAs<Canvas>(c)) canvases_.push_back(cv);
@@ -62,11 +63,14 @@ void Scene::Unregister(Component* c) {
     if (tearingDown_) return;
     routines_.StopAll(c);
     removedSinceMerge_ = true;
-    for (auto* list : {&components_, &incoming_, &unstarted_, &revived_})
+    for (auto* list : {&components_, &incoming_, &unstarted_, &revived_, &startKept_, &startLate_})
         for (auto& p : *list)
             if (p == c) p = nullptr;
-    if (c->listedUpdate_) UnlistAt(updaters_, updateAt_, c);
-    if (c->listedFixed_) UnlistAt(fixedUpdaters_, fixedAt_, c);
+    if (startCurrent_ == c) startCurrent_ = nullptr;
+    if (c->listedUpdate_) UnlistAt(updaters_, c);
+    if (c->listedFixed_) UnlistAt(fixedUpdaters_, c);
+    if (updaters_.current == c) updaters_.current = nullptr;
+    if (fixedUpdaters_.current == c) fixedUpdaters_.current = nullptr;
     if (auto* bc = ComponentAs<BoxCollider>(c))
         colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), bc), colliders_.end());
     if (auto* cv = ComponentAs<Canvas>(c))
@@ -97,62 +101,108 @@ void Scene::MergeIncoming() {
     MergeSorted(unstarted_, some, scratch_);
     some.clear();
     for (Component* c : fresh)
-        if (c->hasUpdate_ && !c->listedUpdate_) some.push_back(c), c->listedUpdate_ = true;
-    MergeSorted(updaters_, some, scratch_);
+        if (c->hasUpdate_ && c->enabled && !c->listedUpdate_) some.push_back(c), c->listedUpdate_ = true;
+    MergeSorted(updaters_.items, some, scratch_);
     some.clear();
     for (Component* c : fresh)
-        if (c->hasFixedUpdate_ && !c->listedFixed_) some.push_back(c), c->listedFixed_ = true;
-    MergeSorted(fixedUpdaters_, some, scratch_);
+        if (c->hasFixedUpdate_ && c->enabled && !c->listedFixed_) some.push_back(c), c->listedFixed_ = true;
+    MergeSorted(fixedUpdaters_.items, some, scratch_);
     fresh.clear();
     incoming_.swap(fresh);  // keep the buffer
     incoming_.clear();
 }
 
-void Scene::ListAt(std::vector<Component*>& list, long& at, Component* c) {
-    auto it = std::lower_bound(list.begin(), list.end(), c, Before);
-    long pos = it - list.begin();
-    list.insert(it, c);
-    if (pos <= at) ++at;
+void Scene::ListAt(WalkList& l, Component* c) {
+    auto it = std::lower_bound(l.items.begin(), l.items.end(), c, Before);
+    long pos = it - l.items.begin();
+    l.items.insert(it, c);
+    // Behind the walk (the running component itself included, even after it left the list):
+    // the full list would not meet it again this walk.
+    if (l.at >= 0 && (pos <= l.at || (l.current && (c == l.current || Before(c, l.current))))) ++l.at;
 }
 
-void Scene::UnlistAt(std::vector<Component*>& list, long& at, Component* c) {
+void Scene::UnlistAt(WalkList& l, Component* c) {
+    auto& list = l.items;
     auto it = std::lower_bound(list.begin(), list.end(), c, Before);
     if (it == list.end() || *it != c) it = std::find(list.begin(), list.end(), c);
     if (it == list.end()) return;
     long pos = it - list.begin();
     list.erase(it);
-    if (pos <= at) --at;
+    if (pos <= l.at) --l.at;
 }
 
 // Calls the hook on each started, enabled component of the list in order; those whose object is
 // no longer active leave the list (and their flag goes down) as the walk meets them.
-void Scene::Walk(std::vector<Component*>& list, long& at, bool Component::*listed, void (Component::*hook)()) {
-    for (at = 0; at < static_cast<long>(list.size()); ++at) {
-        Component* c = list[static_cast<size_t>(at)];
+void Scene::Walk(WalkList& l, bool Component::*listed, void (Component::*hook)()) {
+    auto& list = l.items;
+    for (l.at = 0; l.at < static_cast<long>(list.size()); ++l.at) {
+        Component* c = list[static_cast<size_t>(l.at)];
         if (!c->gameObject || !c->gameObject->activeInHierarchy()) {
             c->*listed = false;
-            list.erase(list.begin() + at--);
+            list.erase(list.begin() + l.at--);
             continue;
         }
-        if (c->started_ && c->enabled) (c->*hook)();
+        if (c->started_ && c->enabled) {
+            l.current = c;
+            (c->*hook)();
+        }
     }
-    at = -1;
+    l.at = -1;
+    l.current = nullptr;
 }
 
 void Scene::Unlist(Component* c) {
-    if (c->listedUpdate_) c->listedUpdate_ = false, UnlistAt(updaters_, updateAt_, c);
-    if (c->listedFixed_) c->listedFixed_ = false, UnlistAt(fixedUpdaters_, fixedAt_, c);
+    c->sleeping_ = true;
+    if (c->listedUpdate_) c->listedUpdate_ = false, UnlistAt(updaters_, c);
+    if (c->listedFixed_) c->listedFixed_ = false, UnlistAt(fixedUpdaters_, c);
 }
 
-// Back into the lists it left while its object was inactive or it slept.
+// Back into the lists it left while it slept.
 void Scene::Relist(Component* c) {
+    c->sleeping_ = false;
+    List(c);
+}
+
+void Scene::List(Component* c) {
+    if (!c->enabled || c->sleeping_) return;
     if (c->hasUpdate_ && !c->listedUpdate_) {
         c->listedUpdate_ = true;
-        ListAt(updaters_, updateAt_, c);
+        ListAt(updaters_, c);
     }
     if (c->hasFixedUpdate_ && !c->listedFixed_) {
         c->listedFixed_ = true;
-        ListAt(fixedUpdaters_, fixedAt_, c);
+        ListAt(fixedUpdaters_, c);
+    }
+}
+
+void Scene::OnEnabledChanged(Component* c) {
+    if (!c->enabled) {
+        if (c->listedUpdate_) c->listedUpdate_ = false, UnlistAt(updaters_, c);
+        if (c->listedFixed_) c->listedFixed_ = false, UnlistAt(fixedUpdaters_, c);
+        return;
+    }
+    if (c->gameObject && c->gameObject->activeInHierarchy()) List(c);
+    if (c->parked_) Restart(c);
+}
+
+// A parked component switched on goes back to the start list where the full list would hold it.
+void Scene::Restart(Component* c) {
+    c->parked_ = false;
+    if (!starting_) {
+        revived_.push_back(c);  // merged in order before the next start pass
+        return;
+    }
+    auto sorted = [&](std::vector<Component*>& list, size_t from) {
+        std::erase(list, nullptr);
+        from = std::min(from, list.size());
+        list.insert(std::lower_bound(list.begin() + static_cast<long>(from), list.end(), c, Before), c);
+    };
+    if (startCurrent_ && (c == startCurrent_ || Before(c, startCurrent_))) {
+        sorted(startKept_, 0);  // the pass has gone past its place: it starts in the next one
+    } else {
+        startLate_.erase(startLate_.begin(), startLate_.begin() + static_cast<long>(lateHead_));
+        lateHead_ = 0;
+        sorted(startLate_, 0);
     }
 }
 
@@ -173,7 +223,7 @@ void Scene::WakeTree(GameObject* g) {
             c->dormant_ = false;
             revived_.push_back(c);
         }
-        Relist(c);
+        List(c);
         WakeComponent(c);
     }
 }
@@ -198,7 +248,7 @@ void Scene::OnActiveChanged(GameObject* g, bool active) {
             c->dormant_ = false;
             revived_.push_back(c);
         }
-        if (active) Relist(c);
+        if (active) List(c);
         if (!c->awoken_) {
             if (active) WakeComponent(c);
             continue;
@@ -237,11 +287,11 @@ void Scene::Tick(float unscaledDelta) {
             break;
         }
         Time::SetFixedStep(true);
-        Walk(fixedUpdaters_, fixedAt_, &Component::listedFixed_, &Component::FixedUpdate);
+        Walk(fixedUpdaters_, &Component::listedFixed_, &Component::FixedUpdate);
         Time::SetFixedStep(false);
     }
 
-    Walk(updaters_, updateAt_, &Component::listedUpdate_, &Component::Update);
+    Walk(updaters_, &Component::listedUpdate_, &Component::Update);
 
     routines_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());
     tweens_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());
@@ -249,8 +299,8 @@ void Scene::Tick(float unscaledDelta) {
 }
 
 // Start on every woken, enabled, not yet started component, in order. Components on inactive
-// objects go dormant (out of the list) until their object is active again, so the pass only
-// walks what can start.
+// objects go dormant and switched-off ones park (out of the list) until their object is active
+// again / they are switched on, so the pass only walks what can start.
 void Scene::StartPass() {
     for (int pass = 0; pass < 4; ++pass) {
         if (!revived_.empty()) {
@@ -259,12 +309,30 @@ void Scene::StartPass() {
             MergeSorted(unstarted_, revived_, scratch_);
             revived_.clear();
         }
-        // Compacts in place; a Start may destroy components (their entries become null) or
-        // revive others (they land in revived_ and start in the next pass, before any Update).
-        size_t kept = 0;
-        for (size_t i = 0; i < unstarted_.size(); ++i) {
-            Component* c = unstarted_[i];
-            if (!c || c->started_) continue;
+        if (unstarted_.empty()) break;
+        // A Start may destroy components (their entries become null), revive others (they land
+        // in revived_ and start in the next pass, before any Update) or switch some on.
+        starting_ = true;
+        startKept_.clear();
+        startLate_.clear();
+        lateHead_ = 0;
+        size_t i = 0;
+        for (;;) {
+            Component* c = nullptr;
+            bool late = lateHead_ < startLate_.size();
+            if (late && !startLate_[lateHead_]) {
+                ++lateHead_;
+                continue;
+            }
+            if (i < unstarted_.size() && !unstarted_[i]) {
+                ++i;
+                continue;
+            }
+            if (late && (i >= unstarted_.size() || Before(startLate_[lateHead_], unstarted_[i]))) c = startLate_[lateHead_++];
+            else if (i < unstarted_.size()) c = unstarted_[i++];
+            else break;
+            if (c->started_) continue;
+            startCurrent_ = c;
             if (!c->gameObject || !c->gameObject->activeInHierarchy()) {
                 c->dormant_ = true;
                 continue;
@@ -274,10 +342,18 @@ void Scene::StartPass() {
                 c->Start();
                 continue;
             }
-            unstarted_[kept++] = c;
+            if (c->awoken_) {
+                c->parked_ = true;
+                continue;
+            }
+            startKept_.push_back(c);
         }
-        unstarted_.resize(kept);
+        starting_ = false;
+        startCurrent_ = nullptr;
+        unstarted_.swap(startKept_);
         std::erase(unstarted_, nullptr);
+        startKept_.clear();
+        startLate_.clear();
         if (revived_.empty()) break;
     }
 }

@@ -67,6 +67,8 @@ public:
     // comes back (in order, met this frame if the walk has not passed it yet).
     void Unlist(Component* c);
     void Relist(Component* c);
+    // Its `enabled` flag was switched.
+    void OnEnabledChanged(Component* c);
     std::unique_ptr<GameObject> DetachRoot(GameObject* g);
     GameObject* AdoptRoot(std::unique_ptr<GameObject> g);
     int RootIndex(const GameObject* g) const;
@@ -80,6 +82,9 @@ private:
     void WakeComponent(Component* c);
     void ProcessDestroyQueue();
     void StartPass();
+    // Into the update lists, if it has those hooks, is switched on and not asleep.
+    void List(Component* c);
+    void Restart(Component* c);
 
     int buildIndex_;
     std::string name_;
@@ -91,21 +96,33 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;  // sorted by (ExecutionOrder, sequence)
     std::vector<Component*> incoming_;
-    // Same order, only those not started yet / with their own Update / FixedUpdate.
+    // Same order, only those not started yet / with their own Update / FixedUpdate. Those
+    // switched off leave it (parked) until they are switched on.
     std::vector<Component*> unstarted_;
+    // While the start pass runs: what stays for later, components switched on behind the pass
+    // (kept for the next one) and ahead of it (met in order by this one).
+    bool starting_ = false;
+    Component* startCurrent_ = nullptr;
+    std::vector<Component*> startKept_;
+    std::vector<Component*> startLate_;
+    size_t lateHead_ = 0;
     // Dormant components whose object became active again, merged into unstarted_ before the
     // next start pass. Keeps thousands of hidden windows and pooled objects out of every frame.
     std::vector<Component*> revived_;
-    // Components with their own Update / FixedUpdate whose object is (or was, until the walk
-    // meets it) active, in order. The index is where the walk is (-1 outside it), so entries
-    // listed or removed during the walk are met exactly when the full list would meet them.
-    std::vector<Component*> updaters_;
-    std::vector<Component*> fixedUpdaters_;
-    long updateAt_ = -1;
-    long fixedAt_ = -1;
-    static void ListAt(std::vector<Component*>& list, long& at, Component* c);
-    static void Walk(std::vector<Component*>& list, long& at, bool Component::*listed, void (Component::*hook)());
-    static void UnlistAt(std::vector<Component*>& list, long& at, Component* c);
+    // Components with their own Update / FixedUpdate, switched on, awake, whose object is (or
+    // was, until the walk meets it) active, in order. `at` is where the walk is (-1 outside it)
+    // and `current` the component whose hook runs, so entries listed or removed during the walk
+    // are met exactly when the full list would meet them.
+    struct WalkList {
+        std::vector<Component*> items;
+        long at = -1;
+        Component* current = nullptr;
+    };
+    WalkList updaters_;
+    WalkList fixedUpdaters_;
+    static void ListAt(WalkList& list, Component* c);
+    static void Walk(WalkList& list, bool Component::*listed, void (Component::*hook)());
+    static void UnlistAt(WalkList& list, Component* c);
     std::vector<Component*> scratch_;
     std::vector<Canvas*> canvases_;
     std::vector<BoxCollider*> colliders_;

@@ -1,9 +1,9 @@
 #include "ui/ScrollController.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "floor/ItemButton.h"
 #include "platform/Screen.h"
@@ -139,66 +139,69 @@ void ScrollController::LerpToBttn() {
 }
 
 namespace {
-// A running hash of the values a frame of the wheel depends on.
-struct Print {
-    uint64_t h = 1469598103934665603ull;
-    void Add(float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
+// Appends words to a buffer that only ever grows, so a frame writes without allocating.
+struct Words {
+    std::vector<uint32_t>& buf;
+    size_t n = 0;
+    uint32_t* Grab(size_t k) {
+        if (n + k > buf.size()) buf.resize(2 * (n + k));
+        uint32_t* p = buf.data() + n;
+        n += k;
+        return p;
     }
-    void Add(std::initializer_list<float> vs) {
-        for (float v : vs) Add(v);
-    }
+    void Floats(std::initializer_list<float> vs) { std::memcpy(Grab(vs.size()), vs.begin(), vs.size() * sizeof(float)); }
 };
 
-void AddPlacement(Print& p, const GameObject* g) {
+void PutPlacement(Words& out, const GameObject* g) {
     const Transform& t = g->transform();
-    p.Add({g->activeSelf() ? 1.f : 0.f, t.localPosition.x, t.localPosition.y, t.localEulerAngles.z, t.localScale.x,
-           t.localScale.y});
-    if (auto* rt = g->GetComponent<RectTransform>())
-        p.Add({rt->anchorMin.x, rt->anchorMin.y, rt->anchorMax.x, rt->anchorMax.y, rt->pivot.x, rt->pivot.y,
-               rt->anchoredPosition.x, rt->anchoredPosition.y, rt->sizeDelta.x, rt->sizeDelta.y});
-}
-
-// Up to the root: the canvas's own size follows the screen and its reference resolution.
-void AddChain(Print& p, const GameObject* g) {
-    for (const GameObject* e = g; e; e = e->parent()) AddPlacement(p, e);
+    const RectTransform* rt = g->GetComponent<RectTransform>();
+    uint32_t* w = out.Grab(rt ? 16 : 6);
+    w[0] = (g->activeSelf() ? 1u : 0u) | (rt ? 2u : 0u);
+    std::memcpy(w + 1, &t.localPosition.x, 2 * sizeof(float));
+    std::memcpy(w + 3, &t.localEulerAngles.z, sizeof(float));
+    std::memcpy(w + 4, &t.localScale.x, 2 * sizeof(float));
+    if (!rt) return;
+    std::memcpy(w + 6, &rt->anchorMin, sizeof(Vector2));
+    std::memcpy(w + 8, &rt->anchorMax, sizeof(Vector2));
+    std::memcpy(w + 10, &rt->pivot, sizeof(Vector2));
+    std::memcpy(w + 12, &rt->anchoredPosition, sizeof(Vector2));
+    std::memcpy(w + 14, &rt->sizeDelta, sizeof(Vector2));
 }
 }  // namespace
 
-uint64_t ScrollController::Fingerprint() const {
-    Print p;
-    p.Add({static_cast<float>(index), isCentering ? 1.f : 0.f, dragging ? 1.f : 0.f, pos, speed,
-           static_cast<float>(childs.size()), static_cast<float>(Screen::width), static_cast<float>(Screen::height)});
-    AddChain(p, parentContent);
+size_t ScrollController::Read(std::vector<uint32_t>& buf) const {
+    Words out{buf};
+    out.Floats({static_cast<float>(index), isCentering ? 1.f : 0.f, dragging ? 1.f : 0.f, pos, speed,
+                static_cast<float>(childs.size()), static_cast<float>(Screen::width), static_cast<float>(Screen::height)});
+    // Up to the root: the canvas's own size follows the screen and its reference resolution.
+    for (const GameObject* e = parentContent; e; e = e->parent()) PutPlacement(out, e);
     // The marker's own elements up to where its branch meets the list's.
     for (const GameObject* e = center; e; e = e->parent()) {
         bool shared = false;
         for (const GameObject* q = parentContent; q && !shared; q = q->parent()) shared = q == e;
         if (shared) break;
-        AddPlacement(p, e);
+        PutPlacement(out, e);
     }
     // The buttons' scale and sideways slide are this wheel's own output; where each sits in the
     // list and whether it shows are what others change.
     for (GameObject* child : childs) {
         const RectTransform* rt = child->GetComponent<RectTransform>();
-        p.Add({child->activeSelf() ? 1.f : 0.f, child->transform().localScale.x, rt ? rt->anchoredPosition.y : 0.f,
-               rt ? rt->sizeDelta.y : 0.f});
+        out.Floats({child->activeSelf() ? 1.f : 0.f, child->transform().localScale.x, rt ? rt->anchoredPosition.y : 0.f,
+                    rt ? rt->sizeDelta.y : 0.f});
     }
-    return p.h;
+    return out.n;
 }
 
 void ScrollController::Update() {
     if (blockImage) blockImage->SetActive(childs.size() > 2);
     if (childs.empty()) return;
-    const uint64_t before = Fingerprint();
-    if (atRest_ && before == restPrint_) return;
+    const size_t now = Read(now_);
+    if (atRest_ && Same(now)) return;
     Relayout(parentContent, center);
     if (!isCentering) ClosestChild();
     CalculateScale();
     SetActualPos();
     if (!dragging) LerpToBttn();
-    restPrint_ = Fingerprint();
-    atRest_ = restPrint_ == before;
+    restCount_ = Read(rest_);
+    atRest_ = Same(now);
 }

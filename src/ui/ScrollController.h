@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/Controller.h"
@@ -45,9 +47,15 @@ public:
 
 private:
     // What a frame of the wheel reads and writes: its own fields, the elements from the canvas
-    // down to the list and the marker, and each button's placement. When a frame left it as it
-    // found it and it is still the same, the next frame would only repeat the same sums.
-    uint64_t Fingerprint() const;
-    uint64_t restPrint_ = 0;
+    // down to the list and the marker, and each button's placement, copied bit for bit. When a
+    // frame left it as it found it and it is still the same, the next frame would only repeat
+    // the same sums.
+    size_t Read(std::vector<uint32_t>& buf) const;  // how many words it wrote
+    bool Same(size_t now) const {
+        return now == restCount_ && std::memcmp(now_.data(), rest_.data(), now * sizeof(uint32_t)) == 0;
+    }
+    std::vector<uint32_t> rest_;
+    std::vector<uint32_t> now_;
+    size_t restCount_ = 0;
     bool atRest_ = false;
 };

@@ -288,6 +288,119 @@ TEST(UpdateList, ShownHiddenAndCopiedComponentsUpdateInOrder) {
     EXPECT_EQ(frame(), (Log{"a", "c"}));
 }
 
+namespace {
+struct Switched : public Behaviour<Switched> {
+    std::string tag;
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> onStart, onUpdate;
+    void Start() override {
+        log->push_back(tag + ".Start");
+        if (onStart) onStart();
+    }
+    void Update() override {
+        log->push_back(tag);
+        if (onUpdate) onUpdate();
+    }
+};
+}  // namespace
+
+// Switched-off components leave the update and start lists; switched on again, in the middle of
+// a walk or of the start pass, each must start and update exactly when a walk over every
+// component, checking the flag, would reach it.
+TEST(UpdateList, SwitchedOffComponentsStartAndUpdateInOrder) {
+    Scene scene(1, "t");
+    std::vector<std::string> log;
+    auto add = [&](const char* tag, bool on) {
+        auto* s = scene.CreateObject(tag)->AddComponent<Switched>();
+        s->tag = tag;
+        s->log = &log;
+        s->enabled = on;
+        return s;
+    };
+    Switched* a = add("a", true);
+    Switched* b = add("b", false);
+    Switched* c = add("c", true);
+    Switched* d = add("d", false);
+    scene.Begin();
+    auto frame = [&] {
+        log.clear();
+        scene.Tick(0.016f);
+        return log;
+    };
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(frame(), (Log{"a.Start", "c.Start", "a", "c"}));
+    EXPECT_EQ(frame(), (Log{"a", "c"}));
+
+    // Switched on by a Start before it in the pass: starts in the same pass, before any Update.
+    // By a Start after it: its place has passed, so it starts the next frame.
+    Switched* e = add("e", true);
+    e->onStart = [&] { b->enabled = true, d->enabled = true; };
+    Switched* f = add("f", false);
+    Switched* g = add("g", true);
+    g->onStart = [&] { f->enabled = true; };
+    // e and g are new, so they start after a, b, c, d by creation order; b and d sit before them.
+    EXPECT_EQ(frame(), (Log{"e.Start", "g.Start", "a", "c", "e", "g"}));
+    EXPECT_EQ(frame(), (Log{"b.Start", "d.Start", "f.Start", "a", "b", "c", "d", "e", "f", "g"}));
+
+    // Started ones switched off and on during the walk.
+    b->enabled = false;
+    EXPECT_EQ(frame(), (Log{"a", "c", "d", "e", "f", "g"}));
+    a->onUpdate = [&] { b->enabled = true; };  // ahead of the walk: this frame
+    EXPECT_EQ(frame(), (Log{"a", "b", "c", "d", "e", "f", "g"}));
+    a->onUpdate = nullptr;
+    c->onUpdate = [&] { c->enabled = false, c->enabled = true; };  // itself: once
+    EXPECT_EQ(frame(), (Log{"a", "b", "c", "d", "e", "f", "g"}));
+    c->onUpdate = [&] { c->enabled = false; };  // itself off: the next one still updates
+    EXPECT_EQ(frame(), (Log{"a", "b", "c", "d", "e", "f", "g"}));
+    c->onUpdate = nullptr;
+    g->onUpdate = [&] { c->enabled = true; };  // behind the walk: from the next frame
+    EXPECT_EQ(frame(), (Log{"a", "b", "d", "e", "f", "g"}));
+    g->onUpdate = nullptr;
+    EXPECT_EQ(frame(), (Log{"a", "b", "c", "d", "e", "f", "g"}));
+    d->onUpdate = [&] { e->enabled = false; };  // the next one, switched off: skipped
+    EXPECT_EQ(frame(), (Log{"a", "b", "c", "d", "f", "g"}));
+    d->onUpdate = nullptr;
+
+    // Switched on while its object is hidden: nothing until shown, then it starts once.
+    Switched* h = add("h", false);
+    frame();
+    h->gameObject->SetActive(false);
+    h->enabled = true;
+    e->enabled = true;
+    EXPECT_EQ(frame(), (Log{"a", "b", "c", "d", "e", "f", "g"}));
+    h->gameObject->SetActive(true);
+    EXPECT_EQ(frame(), (Log{"h.Start", "a", "b", "c", "d", "e", "f", "g", "h"}));
+    // Off, hidden, shown, on: back in its place.
+    h->enabled = false;
+    h->gameObject->SetActive(false);
+    h->gameObject->SetActive(true);
+    EXPECT_EQ(frame(), (Log{"a", "b", "c", "d", "e", "f", "g"}));
+    a->onUpdate = [&] { h->enabled = true; };
+    EXPECT_EQ(frame(), (Log{"a", "b", "c", "d", "e", "f", "g", "h"}));
+    a->onUpdate = nullptr;
+
+    // A copy keeps the flag and is a component of its own.
+    b->enabled = false;
+    GameObject* copy = Instantiate(*b->gameObject, nullptr);
+    auto* b2 = copy->GetComponent<Switched>();
+    b2->tag = "b2";
+    EXPECT_FALSE(b2->enabled);
+    EXPECT_EQ(frame(), (Log{"a", "c", "d", "e", "f", "g", "h"}));
+    b2->enabled = true;
+    EXPECT_EQ(frame(), (Log{"b2.Start", "a", "c", "d", "e", "f", "g", "h", "b2"}));
+    EXPECT_FALSE(b->enabled);
+
+    // Switched on by the Start of one before it that was hidden until now: the pass has not
+    // reached it yet, so it starts in the same pass.
+    Switched* x = add("x", true);
+    x->gameObject->SetActive(false);
+    Switched* y = add("y", false);
+    frame();
+    x->onStart = [&] { y->enabled = true; };
+    x->gameObject->SetActive(true);
+    EXPECT_EQ(frame(), (Log{"x.Start", "y.Start", "a", "c", "d", "e", "f", "g", "h", "b2", "x", "y"}));
+}
+
 // An animator whose clip has finished sleeps; each way of giving it something to do wakes it.
 TEST(AnimatorSleep, FinishedAnimatorWakesForTriggersChangedParametersPlayAndShowing) {
     Scene scene(1, "t");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -201,4 +202,62 @@ TEST(ScrollController, ResetPutsTheFirstButtonOnTheMarker) {
     w.Shift(55);
     w.scroll->SetChilds();
     EXPECT_FLOAT_EQ(w.content->GetComponent<RectTransform>()->anchoredPosition.y, 0);
+}
+
+// At rest a frame only looks at what the wheel reads; a change to any of it from outside must
+// wake it. Awake, it lays the buttons out again, rewriting their sideways slide, which is what
+// shows here (the slide itself is the wheel's own output and does not wake it).
+TEST(ScrollController, AtRestWakesForEveryChangeItReads) {
+    auto rt = [](GameObject* g) { return g->GetComponent<RectTransform>(); };
+    auto view = [](Wheel& w) { return w.content->parent(); };
+    struct Case {
+        const char* what;
+        std::function<void(Wheel&)> change;
+        bool wakes = true;
+    };
+    const std::vector<Case> cases = {
+        {"dragged", [](Wheel& w) { w.scroll->StartDragging(); }},
+        {"list moved", [&](Wheel& w) { rt(w.content)->anchoredPosition.y += 1; }},
+        {"list shifted", [](Wheel& w) { w.content->transform().localPosition.y += 1; }},
+        {"list scaled", [](Wheel& w) { w.content->transform().localScale.y = 0.9f; }},
+        {"list hidden", [](Wheel& w) { w.content->SetActive(false); }},
+        {"panel shown bigger", [&](Wheel& w) { view(w)->transform().localScale.x = 0.5f; }},
+        {"panel turned", [&](Wheel& w) { view(w)->transform().localEulerAngles.z = 5; }},
+        {"panel moved", [&](Wheel& w) { view(w)->transform().localPosition.x += 3; }},
+        {"panel resized", [&](Wheel& w) { rt(view(w))->sizeDelta.y += 10; }},
+        {"panel anchored", [&](Wheel& w) { rt(view(w))->anchorMax.y = 0.6f; }},
+        {"panel pivot", [&](Wheel& w) { rt(view(w))->pivot.x = 0.4f; }},
+        {"canvas scaled", [&](Wheel& w) { view(w)->parent()->transform().localScale.y = 2; }},
+        {"screen", [](Wheel&) { Screen::width = 540; }},
+        {"marker moved", [&](Wheel& w) { rt(w.marker)->anchoredPosition.y -= 1; }},
+        {"marker resized", [&](Wheel& w) { rt(w.marker)->sizeDelta.x += 1; }},
+        {"button moved", [&](Wheel& w) { rt(w.buttons[2])->anchoredPosition.y -= 1; }},
+        {"button resized", [&](Wheel& w) { rt(w.buttons[2])->sizeDelta.y += 1; }},
+        {"button hidden", [](Wheel& w) { w.buttons[2]->SetActive(false); }},
+        {"button scaled", [](Wheel& w) { w.buttons[2]->transform().localScale.x = 0.3f; }},
+        {"centring", [](Wheel& w) { w.scroll->SetCentering(w.buttons[2]); }},
+        {"index", [](Wheel& w) { w.scroll->index = 2; }},
+        {"target", [](Wheel& w) { w.scroll->pos += 1; }},
+        {"speed", [](Wheel& w) { w.scroll->speed = 9; }},
+        {"something else moved", [&](Wheel& w) { rt(w.block)->anchoredPosition.y += 50; }, false},
+        {"a button's slide", [](Wheel& w) { w.buttons[1]->transform().localPosition.x = 5; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Wheel w({0, -200, -400});
+        w.Tick(120);
+        auto slides = [&] {
+            std::vector<float> x;
+            for (GameObject* b : w.buttons) x.push_back(b->transform().localPosition.x);
+            return x;
+        };
+        for (GameObject* b : w.buttons) b->transform().localPosition.x = 777;
+        w.Tick(2);
+        ASSERT_EQ(slides(), std::vector<float>(3, 777.f)) << "not at rest";
+        c.change(w);
+        const std::vector<float> before = slides();
+        w.Tick();
+        if (c.wakes) EXPECT_NE(slides(), before);
+        else EXPECT_EQ(slides(), before);
+    }
 }
