@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -85,30 +86,69 @@ int RunGame(const std::string& dataDir, int frames, const char* picture) {
     struct Figure {
         double ms;
         double allocs;
+        SdlRenderer::StaticCounts layers;  // how the floor layers went out in those frames
     };
     auto measure = [&](auto&& before) {
         double t = ThreadCpuMs();
         long a = g_allocations.load();
+        SdlRenderer::StaticCounts c0 = backend.drawer()->staticCounts();
         for (int i = 0; i < frames; ++i) {
             before(i);
             rt.Frame(dt);
         }
-        return Figure{(ThreadCpuMs() - t) / frames, static_cast<double>(g_allocations.load() - a) / frames};
+        SdlRenderer::StaticCounts c1 = backend.drawer()->staticCounts();
+        SdlRenderer::StaticCounts d{c1.kept - c0.kept, c1.moved - c0.moved, c1.redrawn - c0.redrawn, c1.straight - c0.straight};
+        return Figure{(ThreadCpuMs() - t) / frames, static_cast<double>(g_allocations.load() - a) / frames, d};
+    };
+    // With a picture asked for, a frame in the middle of the pan and of the zoom are saved too
+    // (PICTURE-pan.png, PICTURE-zoom.png), for a look at what moving shows.
+    std::string stem = picture ? std::string(picture) : std::string();
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0) stem.resize(stem.size() - 4);
+    auto shotAt = [&](int i, int at, const char* what) {
+        if (picture && i == at) backend.CaptureNextFrame();
+        if (picture && i == at + 1) backend.SaveLastFrame(stem + "-" + what + ".png");
     };
     Figure still = measure([](int) {});
     int calls = backend.drawCalls();
     Camera* cam = Camera::main;
-    Figure pan{0, 0}, zoom{0, 0};
+    Figure pan{}, zoom{};
     if (cam) {
         Vector3 home = cam->transform().localPosition;
         float size = cam->orthographicSize;
         pan = measure([&](int i) {
             float k = static_cast<float>(i % 120) / 120.f;
             cam->transform().localPosition = {home.x + 1.5f * std::sin(k * 6.2832f), home.y + 0.7f * k, home.z};
+            shotAt(i, 100, "pan");
         });
         cam->transform().localPosition = home;
-        zoom = measure([&](int i) { cam->orthographicSize = size * (0.8f + 0.2f * static_cast<float>(i % 100) / 100.f); });
+        zoom = measure([&](int i) {
+            cam->orthographicSize = size * (0.8f + 0.2f * static_cast<float>(i % 100) / 100.f);
+            shotAt(i, 40, "zoom");
+        });
         cam->orthographicSize = size;
+    }
+    // Back at rest: the frame as shown against the same frame with every layer drawn straight.
+    long differing = -1;
+    if (Scene* scene = Scene::current()) {
+        for (int i = 0; i < 3; ++i) rt.Frame(dt);
+        backend.CaptureNextFrame();
+        backend.Render(*scene);
+        std::vector<uint8_t> shown(static_cast<size_t>(backend.captureWidth()) * backend.captureHeight() * 4);
+        for (int y = 0; y < backend.captureHeight(); ++y)
+            for (int x = 0; x < backend.captureWidth(); ++x) backend.CapturedPixel(x, y, &shown[(static_cast<size_t>(y) * backend.captureWidth() + x) * 4]);
+        // Twice: pictures at a new size get their smooth copy on the second frame they are drawn.
+        backend.drawer()->keepStaticLayers = false;
+        backend.Render(*scene);
+        backend.CaptureNextFrame();
+        backend.Render(*scene);
+        backend.drawer()->keepStaticLayers = true;
+        differing = 0;
+        for (int y = 0; y < backend.captureHeight(); ++y)
+            for (int x = 0; x < backend.captureWidth(); ++x) {
+                uint8_t p[4];
+                backend.CapturedPixel(x, y, p);
+                differing += std::memcmp(p, &shown[(static_cast<size_t>(y) * backend.captureWidth() + x) * 4], 4) != 0;
+            }
     }
     if (picture) {
         backend.CaptureNextFrame();
@@ -117,9 +157,19 @@ int RunGame(const std::string& dataDir, int frames, const char* picture) {
     }
     std::printf("game scene from %s, screen %dx%d, %d draw calls per frame\n", dataDir.c_str(), Screen::width,
                 Screen::height, calls);
-    std::printf("game frame at rest: %.3f ms main-thread CPU, %.2f heap allocations per frame\n", still.ms, still.allocs);
-    std::printf("game frame while panning: %.3f ms main-thread CPU per frame\n", pan.ms);
-    std::printf("game frame while zooming: %.3f ms main-thread CPU per frame\n", zoom.ms);
+    auto layers = [](const Figure& f) {
+        static char b[128];
+        std::snprintf(b, sizeof b, "floor layers: %ld kept, %ld moved, %ld redrawn, %ld straight", f.layers.kept, f.layers.moved,
+                      f.layers.redrawn, f.layers.straight);
+        return b;
+    };
+    std::printf("game frame at rest: %.3f ms main-thread CPU, %.2f heap allocations per frame (%s)\n", still.ms, still.allocs,
+                layers(still));
+    std::printf("game frame while panning: %.3f ms main-thread CPU per frame, %.2f heap allocations per frame (%s)\n", pan.ms,
+                pan.allocs, layers(pan));
+    std::printf("game frame while zooming: %.3f ms main-thread CPU per frame, %.2f heap allocations per frame (%s)\n", zoom.ms,
+                zoom.allocs, layers(zoom));
+    std::printf("at rest afterwards, pixels differing from the same frame drawn straight: %ld\n", differing);
     return 0;
 }
 

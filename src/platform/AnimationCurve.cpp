@@ -38,11 +38,3 @@ float AnimationCurve::Between(const Keyframe& k0, const Keyframe& k1, float time
     float h11 = s3 - s2;
     return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
 }
-
-float AnimationCurve::Evaluate(float time) const {
-    if (keys_.empty()) return 0.f;
-    if (time <= keys_.front().time) return keys_.front().value;
-    if (time >= keys_.back().time) return keys_.back().value;
-    size_t k = Upper(time);
-    return Between(keys_[k - 1], keys_[k], time);
-}

@@ -19,9 +19,11 @@ public:
     static AnimationCurve Linear(float t0, float v0, float t1, float v1);
     static AnimationCurve Constant(float t0, float t1, float v);
 
-    float Evaluate(float time) const;
-    // The same, starting from the key segment found last time (`hint`, kept by the caller):
-    // an animation asks for nearby times frame after frame.
+    // Starts from the key segment it was last read in: callers ask for nearby times frame after
+    // frame.
+    float Evaluate(float time) const { return Evaluate(time, segment_); }
+    // The same with the segment kept by the caller, for a curve that several read (a clip shared
+    // by many animators).
     float Evaluate(float time, int& hint) const {
         const size_t n = keys_.size();
         if (n == 0) return 0.f;
@@ -40,4 +42,5 @@ private:
     size_t Upper(float time) const;
     static float Between(const Keyframe& k0, const Keyframe& k1, float time);
     std::vector<Keyframe> keys_;  // sorted by time
+    mutable int segment_ = 0;     // a hint only: any value gives the same results
 };

@@ -149,6 +149,10 @@ void BuildWorld(Scene& scene, Camera* cam, int W, int H, DrawList& list) {
         float ny = halfH > 0 ? (w.y - camPos.y) / halfH : 0.f;
         return Vector2{(nx + 1) * 0.5f * W, H - (ny + 1) * 0.5f * H};
     };
+    if (halfW > 0 && halfH > 0) {
+        list.worldScale = {0.5f * W / halfW, -0.5f * H / halfH};
+        list.worldOffset = {0.5f * W - camPos.x * list.worldScale.x, 0.5f * H - camPos.y * list.worldScale.y};
+    }
 
     for (const WorldItem& it : items) {
         SpriteRenderer* sr = it.renderer;
@@ -424,6 +428,7 @@ DrawList DrawList::Build(Scene& scene, const IFontMetrics& metrics, int W, int H
 void DrawList::Build(Scene& scene, const IFontMetrics& metrics, int W, int H, DrawList& list) {
     while (!list.commands.empty()) list.DropLast();
     list.staticCount = 0;
+    list.worldScale = list.worldOffset = Vector2{};
     list.clearColor = Color::black();
     Camera* cam = Camera::main;
     if (!cam || cam->gameObject->scene() != &scene) cam = scene.mainCamera();

@@ -45,6 +45,9 @@ struct DrawList {
     // floor, objects): they change only when the floor or the camera does, so a renderer may
     // keep them drawn and compare.
     size_t staticCount = 0;
+    // How the world met the screen: screen = world * worldScale + worldOffset, each axis on its
+    // own (y is negative: the screen's y runs down). Zero when no camera drew the world.
+    Vector2 worldScale, worldOffset;
     // Commands of earlier frames, kept with their storage for the next build.
     std::vector<DrawCommand> spare;
 

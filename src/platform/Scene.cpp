@@ -133,7 +133,8 @@ void Scene::UnlistAt(WalkList& l, Component* c) {
 
 // Calls the hook on each started, enabled component of the list in order; those whose object is
 // no longer active leave the list (and their flag goes down) as the walk meets them.
-void Scene::Walk(WalkList& l, bool Component::*listed, void (Component::*hook)()) {
+template <void (Component::*Hook)()>
+void Scene::Walk(WalkList& l, bool Component::*listed) {
     auto& list = l.items;
     for (l.at = 0; l.at < static_cast<long>(list.size()); ++l.at) {
         Component* c = list[static_cast<size_t>(l.at)];
@@ -144,7 +145,7 @@ void Scene::Walk(WalkList& l, bool Component::*listed, void (Component::*hook)()
         }
         if (c->started_ && c->enabled) {
             l.current = c;
-            (c->*hook)();
+            (c->*Hook)();
         }
     }
     l.at = -1;
@@ -287,11 +288,11 @@ void Scene::Tick(float unscaledDelta) {
             break;
         }
         Time::SetFixedStep(true);
-        Walk(fixedUpdaters_, &Component::listedFixed_, &Component::FixedUpdate);
+        Walk<&Component::FixedUpdate>(fixedUpdaters_, &Component::listedFixed_);
         Time::SetFixedStep(false);
     }
 
-    Walk(updaters_, &Component::listedUpdate_, &Component::Update);
+    Walk<&Component::Update>(updaters_, &Component::listedUpdate_);
 
     routines_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());
     tweens_.Tick(Time::deltaTime(), Time::unscaledDeltaTime());

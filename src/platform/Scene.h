@@ -121,7 +121,8 @@ private:
     WalkList updaters_;
     WalkList fixedUpdaters_;
     static void ListAt(WalkList& list, Component* c);
-    static void Walk(WalkList& list, bool Component::*listed, void (Component::*hook)());
+    template <void (Component::*Hook)()>
+    static void Walk(WalkList& list, bool Component::*listed);
     static void UnlistAt(WalkList& list, Component* c);
     std::vector<Component*> scratch_;
     std::vector<Canvas*> canvases_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "platform/AnimationCurve.h"
 #include "platform/Animator.h"
@@ -33,6 +34,29 @@ TEST(AnimationCurve, HermiteBetweenKeysAndClampedOutside) {
     AnimationCurve step({{0, 1, 0, inf}, {1, 5, 0, 0}});
     EXPECT_FLOAT_EQ(step.Evaluate(0.99f), 1);
     EXPECT_FLOAT_EQ(step.Evaluate(1), 5);
+}
+
+// A curve remembers the key segment it was last read in; whatever was read before, and in any
+// order, each time must give exactly what a curve read for the first time gives.
+TEST(AnimationCurve, RememberedSegmentNeverChangesAValue) {
+    float inf = std::numeric_limits<float>::infinity();
+    std::vector<AnimationCurve> curves = {
+        AnimationCurve({{0, 0, 0, 0}, {0.12f, 0.025f, 0, 0}, {0.24f, 0, 0, 0}, {0.36f, 0.025f, 0, 0}, {0.48f, 0, 0, 0}}),
+        AnimationCurve({{0, 1, 0, inf}, {0.5f, 2, 0, 0}, {0.5f, 7, 0, 0}, {1, 3, 4, 0}}),  // a step, two keys at once
+        AnimationCurve({{1, 4, 0, 0}}),
+        AnimationCurve(),
+    };
+    const std::vector<float> times = {0.f, 0.05f, 0.11f, 0.12f, 0.13f, 0.3f, 0.5f, 0.49f, 0.2f, 0.5f, 0.51f, 0.7f, 1.f,
+                                      2.f, -1.f, 0.36f, 0.35f, 0.47f, 0.f, 0.999f, 0.12f, 0.24f};
+    for (size_t c = 0; c < curves.size(); ++c) {
+        SCOPED_TRACE(c);
+        int hint = 0;
+        for (float t : times) {
+            const float fresh = AnimationCurve(curves[c].keys()).Evaluate(t);
+            EXPECT_EQ(curves[c].Evaluate(t), fresh) << t;
+            EXPECT_EQ(curves[c].Evaluate(t, hint), fresh) << t;
+        }
+    }
 }
 
 TEST(Transform, ComposesParentsAndKeepsWorldOnReparent) {

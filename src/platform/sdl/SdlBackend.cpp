@@ -331,9 +331,8 @@ void SdlBackend::Render(Scene& scene) {
     UpdateScreenSize();
     DrawList& list = drawList_;  // kept: its commands' storage is reused from frame to frame
     DrawList::Build(scene, fonts_, Screen::width, Screen::height, list);
-    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(std::clamp(list.clearColor.r, 0.f, 1.f) * 255),
-                           static_cast<Uint8>(std::clamp(list.clearColor.g, 0.f, 1.f) * 255),
-                           static_cast<Uint8>(std::clamp(list.clearColor.b, 0.f, 1.f) * 255), 255);
+    const SDL_Color bg = SdlRenderer::Background(list.clearColor);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
     renderer2d_->SetAssetsDir(AssetsDir());
     renderer2d_->Draw(list);

@@ -59,6 +59,7 @@ public:
     void SetFrameTime(float seconds) { frameTime_ = seconds; }
 
     int drawCalls() const { return renderer2d_ ? renderer2d_->drawCalls() : 0; }
+    SdlRenderer* drawer() { return renderer2d_.get(); }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     // Pixels per window point (2 on a typical high-DPI screen).

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/AssetReader.h"
 #include "platform/FileIO.h"
@@ -21,6 +23,11 @@ constexpr int64_t kTextKeepFrames = 120;
 constexpr int64_t kScaledKeepFrames = 30;
 constexpr int kScaledMaxPixels = 512 * 512;
 }  // namespace
+
+SDL_Color SdlRenderer::Background(Color c) {
+    auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255); };
+    return {byte(c.r), byte(c.g), byte(c.b), 255};
+}
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts) : renderer_(renderer), fonts_(fonts) {
     SDL_RendererInfo info;
@@ -44,6 +51,7 @@ void SdlRenderer::DropTextures() {
     if (staticLayers_) SDL_DestroyTexture(staticLayers_);
     staticLayers_ = nullptr;
     staticValid_ = false;
+    keptUsable_ = false;
 }
 
 const SdlRenderer::Image* SdlRenderer::SpriteImage(const Sprite& s) {
@@ -84,7 +92,12 @@ const SdlRenderer::Image* SdlRenderer::SpriteImage(const Sprite& s) {
 
 const SdlRenderer::TextTexture* SdlRenderer::Text(const DrawCommand& cmd) {
     int px = std::max(1, static_cast<int>(std::lround(cmd.pixelSize)));
-    std::string key = std::to_string(px) + (cmd.bold ? "b|" : "|") + cmd.text;
+    // The key is built in a kept string: a look-up allocates nothing.
+    char head[24];
+    int n = std::snprintf(head, sizeof head, "%d%s", px, cmd.bold ? "b|" : "|");
+    textKey_.assign(head, static_cast<size_t>(std::max(0, n)));
+    textKey_ += cmd.text;
+    const std::string& key = textKey_;
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         TextTexture t;
@@ -145,7 +158,7 @@ void SdlRenderer::ApplyClip(bool clipped, const SDL_Rect& clip) {
 }
 
 bool SdlRenderer::DrawAsRects(const DrawCommand& cmd, SDL_Texture* texture, const Image* image, const TextTexture* text,
-                              bool placeholder, const SDL_Rect& clip) {
+                              bool placeholder, bool clipped, const SDL_Rect& clip) {
     const int n = cmd.grid;
     if (n < 2 || cmd.vertices.size() != static_cast<size_t>(n * n)) return false;
     const auto& v = cmd.vertices;
@@ -158,7 +171,7 @@ bool SdlRenderer::DrawAsRects(const DrawCommand& cmd, SDL_Texture* texture, cons
                 return false;
         }
     Flush();  // what was queued before draws first
-    ApplyClip(cmd.clipped, clip);
+    ApplyClip(clipped, clip);
     Color c = placeholder ? Color{kPlaceholder.r, kPlaceholder.g, kPlaceholder.b, c0.a} : c0;
     SDL_Color col = ToSdl(c);
     if (texture) {
@@ -255,9 +268,16 @@ void SdlRenderer::Flush() {
     indices_.clear();
 }
 
-void SdlRenderer::DrawRange(const DrawList& list, size_t begin, size_t end) {
+void SdlRenderer::DrawRange(const DrawList& list, size_t begin, size_t end, const SDL_Rect* within) {
     for (size_t ci = begin; ci < end; ++ci) {
         const DrawCommand& cmd = list.commands[ci];
+        if (within) {
+            // Half a pixel to spare: a rectangle's edges round to the nearer pixel.
+            const Box& b = boxes_[ci];
+            if (b.x1 < within->x - 0.5f || b.y1 < within->y - 0.5f || b.x0 > within->x + within->w + 0.5f ||
+                b.y0 > within->y + within->h + 0.5f)
+                continue;
+        }
         SDL_Texture* texture = nullptr;
         bool placeholder = false;
         float texW = 1, texH = 1;
@@ -279,18 +299,25 @@ void SdlRenderer::DrawRange(const DrawList& list, size_t begin, size_t end) {
         }
 
         SDL_Rect clip{};
-        if (cmd.clipped) {
+        bool clipped = cmd.clipped;
+        if (clipped) {
             clip = {static_cast<int>(std::floor(cmd.clip.x)), static_cast<int>(std::floor(cmd.clip.y)),
                     static_cast<int>(std::ceil(cmd.clip.width)), static_cast<int>(std::ceil(cmd.clip.height))};
             if (clip.w <= 0 || clip.h <= 0) continue;
         }
-        if (DrawAsRects(cmd, texture, image, text, placeholder, clip)) continue;
-        bool sameClip = cmd.clipped == batchClipped_ &&
-                        (!cmd.clipped || (clip.x == batchClip_.x && clip.y == batchClip_.y && clip.w == batchClip_.w && clip.h == batchClip_.h));
+        if (within) {
+            SDL_Rect in = *within;
+            if (clipped && !SDL_IntersectRect(&clip, within, &in)) continue;
+            clip = in;
+            clipped = true;
+        }
+        if (DrawAsRects(cmd, texture, image, text, placeholder, clipped, clip)) continue;
+        bool sameClip = clipped == batchClipped_ &&
+                        (!clipped || (clip.x == batchClip_.x && clip.y == batchClip_.y && clip.w == batchClip_.w && clip.h == batchClip_.h));
         if (texture != batchTexture_ || !sameClip) {
             Flush();
             batchTexture_ = texture;
-            batchClipped_ = cmd.clipped;
+            batchClipped_ = clipped;
             batchClip_ = clip;
             batchOpaque_ = image && image->opaque && !placeholder;
         }
@@ -332,39 +359,207 @@ void SdlRenderer::DrawRange(const DrawList& list, size_t begin, size_t end) {
     }
 }
 
-uint64_t SdlRenderer::StaticPrint(const DrawList& list, int w, int h) {
+namespace {
+struct Hasher {
     uint64_t x = 1469598103934665603ull;
-    auto mix64 = [&](uint64_t v) { x = (x ^ v) * 1099511628211ull; };
-    auto mix = [&](const void* p, size_t n) {
+    void Mix(uint64_t v) { x = (x ^ v) * 1099511628211ull; }
+    void Mix(const void* p, size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
         size_t i = 0;
         for (; i + 8 <= n; i += 8) {
             uint64_t v;
             std::memcpy(&v, b + i, 8);
-            mix64(v);
+            Mix(v);
         }
-        for (; i < n; ++i) mix64(b[i]);
-    };
-    mix64(static_cast<uint64_t>(w) << 32 | static_cast<uint32_t>(h));
-    mix(&list.clearColor, sizeof list.clearColor);
+        for (; i < n; ++i) Mix(b[i]);
+    }
+};
+// The layers' pictures are kept while the camera zooms by no more than this from where they
+// were drawn; further off the copy would look too coarse (zoomed in) or leave too much to fill
+// in around it (zoomed out).
+constexpr float kMovedMinScale = 0.8f, kMovedMaxScale = 1.25f;
+// A moved copy leaves at most this share of the screen to be drawn straight (its uncovered
+// edges and what changed), in at most this many rectangles for the changes.
+constexpr float kMovedMaxRedrawn = 0.2f;
+constexpr size_t kMovedMaxDirty = 4;
+// How far ahead in the kept commands a frame's command is looked for.
+constexpr size_t kMovedLookAhead = 8;
+// Corners closer than this (pixels) to where the moved picture puts them count as the same.
+constexpr float kMovedTolerance = 0.02f;
+}  // namespace
+
+uint64_t SdlRenderer::DescribeStatic(const DrawList& list, int w, int h) {
+    Hasher print;
+    print.Mix(static_cast<uint64_t>(w) << 32 | static_cast<uint32_t>(h));
+    print.Mix(&list.clearColor, sizeof list.clearColor);
+    looks_.resize(list.staticCount);
+    boxes_.resize(list.staticCount);
     for (size_t i = 0; i < list.staticCount; ++i) {
         const DrawCommand& c = list.commands[i];
-        mix64(reinterpret_cast<uintptr_t>(c.sprite));
-        mix64(static_cast<uint64_t>(c.vertices.size()) << 32 | static_cast<uint32_t>(c.grid));
-        mix(c.vertices.data(), c.vertices.size() * sizeof(DrawVertex));
-        mix(c.indices.data(), c.indices.size() * sizeof(int));
+        Hasher look;
+        look.Mix(static_cast<uint64_t>(c.source) << 48 | static_cast<uint64_t>(c.clipped) << 40 |
+                 static_cast<uint64_t>(c.vertices.size()) << 16 | static_cast<uint32_t>(c.grid & 0xFFFF));
+        if (c.source == DrawCommand::Source::Text) {
+            look.Mix(std::hash<std::string_view>()(c.text));
+            look.Mix(&c.pixelSize, sizeof c.pixelSize);
+            look.Mix(c.bold);
+        }
+        if (c.clipped) look.Mix(&c.clip, sizeof c.clip);
+        Box b{1e30f, 1e30f, -1e30f, -1e30f};
+        for (const DrawVertex& v : c.vertices) {
+            look.Mix(&v.color, sizeof v.color);
+            look.Mix(&v.uv, sizeof v.uv);
+            print.Mix(&v.position, sizeof v.position);
+            b.x0 = std::min(b.x0, v.position.x);
+            b.y0 = std::min(b.y0, v.position.y);
+            b.x1 = std::max(b.x1, v.position.x);
+            b.y1 = std::max(b.y1, v.position.y);
+        }
+        look.Mix(c.indices.data(), c.indices.size() * sizeof(int));
+        looks_[i] = look.x;
+        boxes_[i] = b;
+        print.Mix(reinterpret_cast<uintptr_t>(c.sprite));
+        print.Mix(look.x);
     }
-    return x;
+    return print.x;
+}
+
+void SdlRenderer::KeepDescription(const DrawList& list) {
+    kept_.clear();
+    keptCorners_.clear();
+    for (size_t i = 0; i < list.staticCount; ++i) {
+        const DrawCommand& c = list.commands[i];
+        kept_.push_back({c.owner, c.sprite, looks_[i], static_cast<uint32_t>(keptCorners_.size()),
+                         static_cast<uint32_t>(c.vertices.size()), boxes_[i]});
+        for (const DrawVertex& v : c.vertices) keptCorners_.push_back(v.position);
+    }
+    keptScale_ = list.worldScale;
+    keptOffset_ = list.worldOffset;
+    keptClear_ = list.clearColor;
+    keptUsable_ = true;
+}
+
+bool SdlRenderer::DrawMoved(const DrawList& list, int w, int h) {
+    if (!keptUsable_ || !(list.clearColor == keptClear_) || keptScale_.x == 0 || keptScale_.y == 0 ||
+        list.worldScale.x == 0 || list.worldScale.y == 0)
+        return false;
+    // Where the kept picture's pixels are now: the world stayed, the camera moved.
+    const float sx = list.worldScale.x / keptScale_.x, sy = list.worldScale.y / keptScale_.y;
+    if (!(sx >= kMovedMinScale && sx <= kMovedMaxScale && sy >= kMovedMinScale && sy <= kMovedMaxScale)) return false;
+    const float tx = list.worldOffset.x - keptOffset_.x * sx, ty = list.worldOffset.y - keptOffset_.y * sy;
+    const int x0 = static_cast<int>(std::lround(tx)), y0 = static_cast<int>(std::lround(ty));
+    const int x1 = static_cast<int>(std::lround(tx + w * sx)), y1 = static_cast<int>(std::lround(ty + h * sy));
+    // What the copy shows for sure; the pixel row or column along an edge inside the screen is
+    // drawn straight as well.
+    const int left = std::clamp(x0 > 0 ? x0 + 1 : 0, 0, w), right = std::clamp(x1 < w ? x1 - 1 : w, 0, w);
+    const int top = std::clamp(y0 > 0 ? y0 + 1 : 0, 0, h), bottom = std::clamp(y1 < h ? y1 - 1 : h, 0, h);
+    if (right <= left || bottom <= top) return false;
+    const double budget = kMovedMaxRedrawn * w * h;
+    double redrawn = static_cast<double>(w) * h - static_cast<double>(right - left) * (bottom - top);
+    if (redrawn > budget) return false;
+
+    // Drawn straight over the copy: what changed in itself (a table bouncing, a product put
+    // out), where it was and where it is now, in a few rectangles.
+    dirty_.clear();
+    auto addDirty = [&](const Box& b) {
+        SDL_Rect r{static_cast<int>(std::floor(b.x0)) - 1, static_cast<int>(std::floor(b.y0)) - 1, 0, 0};
+        r.w = static_cast<int>(std::ceil(b.x1)) + 1 - r.x;
+        r.h = static_cast<int>(std::ceil(b.y1)) + 1 - r.y;
+        const SDL_Rect inner{left, top, right - left, bottom - top};
+        if (!SDL_IntersectRect(&r, &inner, &r)) return true;
+        bool merged = false;
+        for (SDL_Rect& d : dirty_)
+            if (SDL_HasIntersection(&d, &r)) {
+                SDL_UnionRect(&d, &r, &d);
+                merged = true;
+                break;
+            }
+        if (!merged && dirty_.size() < kMovedMaxDirty) dirty_.push_back(r);
+        else if (!merged) SDL_UnionRect(&dirty_.back(), &r, &dirty_.back());
+        double area = 0;
+        for (const SDL_Rect& d : dirty_) area += static_cast<double>(d.w) * d.h;
+        return redrawn + area <= budget;
+    };
+
+    // Every command of this frame is one of the kept picture's, moved as the camera did and in
+    // the same order, or it is drawn straight (new, changed, or come into view over an edge).
+    // Kept ones not matched must have left the screen, or their place is drawn straight too.
+    auto moved = [&](const Box& b) { return Box{b.x0 * sx + tx, b.y0 * sy + ty, b.x1 * sx + tx, b.y1 * sy + ty}; };
+    auto gone = [&](const Box& b) { return b.x1 < 0.01f || b.y1 < 0.01f || b.x0 > w - 0.01f || b.y0 > h - 0.01f; };
+    size_t j = 0;
+    for (size_t i = 0; i < list.staticCount; ++i) {
+        const DrawCommand& c = list.commands[i];
+        bool found = false;
+        // Looked for a little way ahead, past what left the screen: what else lies between
+        // was taken away or changed.
+        for (size_t k = j, ahead = 0; k < kept_.size() && ahead < kMovedLookAhead; ++k) {
+            const KeptCommand& kc = kept_[k];
+            bool same = kc.owner == c.owner && kc.sprite == c.sprite && kc.look == looks_[i] && kc.count == c.vertices.size();
+            for (uint32_t v = 0; v < kc.count && same; ++v) {
+                const Vector2 p = keptCorners_[kc.first + v], q = c.vertices[v].position;
+                same = std::fabs(p.x * sx + tx - q.x) <= kMovedTolerance && std::fabs(p.y * sy + ty - q.y) <= kMovedTolerance;
+            }
+            if (!same) {
+                if (!gone(moved(kc.box))) ++ahead;
+                continue;
+            }
+            for (; j < k; ++j) {
+                const Box b = moved(kept_[j].box);
+                if (!gone(b) && !addDirty(b)) return false;
+            }
+            j = k + 1;
+            found = true;
+            break;
+        }
+        if (!found && !addDirty(boxes_[i])) return false;
+    }
+    for (; j < kept_.size(); ++j) {
+        const Box b = moved(kept_[j].box);
+        if (!gone(b) && !addDirty(b)) return false;
+    }
+
+    SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_SetTextureBlendMode(staticLayers_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, staticLayers_, nullptr, &dst);
+    ++drawCalls_;
+    const SDL_Rect strips[4] = {{0, 0, w, top}, {0, bottom, w, h - bottom}, {0, top, left, bottom - top}, {right, top, w - right, bottom - top}};
+    auto redraw = [&](const SDL_Rect& r) {
+        if (r.w <= 0 || r.h <= 0) return;
+        // From the clear colour up, as the layers are drawn into the kept picture.
+        ApplyClip(false, r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        const SDL_Color bg = Background(list.clearColor);
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        DrawRange(list, 0, list.staticCount, &r);
+        Flush();
+    };
+    for (const SDL_Rect& strip : strips) redraw(strip);
+    for (const SDL_Rect& d : dirty_) redraw(d);
+    batchTexture_ = nullptr;
+    batchClipped_ = false;
+    return true;
 }
 
 bool SdlRenderer::DrawStaticLayers(const DrawList& list) {
-    if (staticUnavailable_) return false;
+    if (staticUnavailable_ || !keepStaticLayers) return false;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
     if (!staticLayers_ || w != staticW_ || h != staticH_) {
         if (staticLayers_) SDL_DestroyTexture(staticLayers_);
-        staticLayers_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        // In the window's own format the software renderer copies it with a plain memory copy
+        // (three times faster than converting from ARGB).
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        if (SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer_) : nullptr) {
+            Uint32 own = SDL_GetWindowPixelFormat(window);
+            if (own != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(own) == 4) format = own;
+        }
+        staticLayers_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!staticLayers_ && format != SDL_PIXELFORMAT_ARGB8888)
+            staticLayers_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         staticValid_ = false;
+        keptUsable_ = false;
         if (!staticLayers_) {
             Debug::LogWarning(std::string("No texture to keep the floor drawn in; drawing it every frame (") + SDL_GetError() + ")");
             staticUnavailable_ = true;
@@ -373,37 +568,57 @@ bool SdlRenderer::DrawStaticLayers(const DrawList& list) {
         staticW_ = w;
         staticH_ = h;
     }
-    uint64_t print = StaticPrint(list, w, h);
+    const uint64_t print = DescribeStatic(list, w, h);
+    const bool still = print == lastPrint_;
+    lastPrint_ = print;
     if (staticValid_ && print == staticPrint_) {
-        // unchanged: copied below
-    } else if (print != lastPrint_) {
-        // Moving (a pan, a zoom, a table changing): drawn straight to the screen until it holds
-        // still for a frame; keeping a picture that is gone next frame would only cost a copy.
-        lastPrint_ = print;
-        staticValid_ = false;
-        return false;
-    } else {
-        if (SDL_SetRenderTarget(renderer_, staticLayers_) != 0) {
-            staticUnavailable_ = true;
+        SDL_SetTextureBlendMode(staticLayers_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, staticLayers_, nullptr, nullptr);
+        ++drawCalls_;
+        ++counts_.kept;
+        return true;
+    }
+    if (!still) {
+        // Moving (a pan, a zoom): the kept picture follows the camera, and only what it lacks
+        // along the edges is drawn. It is drawn afresh, sharp, once the layers hold still for
+        // a frame, and at once when the layers changed in themselves or the camera went too
+        // far from it. When that happens two frames in a row (a table animating during a
+        // pan), the layers are drawn straight: a picture gone next frame is not worth keeping.
+        if (DrawMoved(list, w, h)) {
+            movedMisses_ = 0;
+            ++counts_.moved;
+            return true;
+        }
+        if (++movedMisses_ > 1) {
+            staticValid_ = false;
+            ++counts_.straight;
             return false;
         }
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b), 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        clipOn_ = false;
-        const int64_t scaledBefore = scaledOnce_;
-        DrawRange(list, 0, list.staticCount);
-        Flush();
-        batchTexture_ = nullptr;
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        clipOn_ = false;
-        staticPrint_ = print;
-        // A picture scaled on the fly this once gets its smoother kept copy next frame: the
-        // layers are drawn again then.
-        staticValid_ = scaledOnce_ == scaledBefore;
     }
+    if (SDL_SetRenderTarget(renderer_, staticLayers_) != 0) {
+        staticUnavailable_ = true;
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    const SDL_Color bg = Background(list.clearColor);
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = false;
+    const int64_t scaledBefore = scaledOnce_;
+    DrawRange(list, 0, list.staticCount);
+    Flush();
+    batchTexture_ = nullptr;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = false;
+    staticPrint_ = print;
+    KeepDescription(list);
+    // A picture scaled on the fly this once gets its smoother kept copy next frame: the
+    // layers are drawn again then.
+    staticValid_ = scaledOnce_ == scaledBefore;
+    if (still) movedMisses_ = 0;
+    ++counts_.redrawn;
     SDL_SetTextureBlendMode(staticLayers_, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, staticLayers_, nullptr, nullptr);
     ++drawCalls_;

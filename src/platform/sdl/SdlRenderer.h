@@ -21,11 +21,22 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     void SetAssetsDir(std::string dir) { assetsDir_ = std::move(dir); }
+    // The frame's background, opaque: the same bytes wherever it is filled in (the screen, the
+    // kept layers, their edges), so a kept picture matches one drawn straight.
+    static SDL_Color Background(Color c);
     void Draw(const DrawList& list);
     // Forgets every texture (after the render device was reset); they reload when next drawn.
     void DropTextures();
 
     int drawCalls() const { return drawCalls_; }
+    // Off: the static layers are drawn straight every frame, the picture to compare against.
+    bool keepStaticLayers = true;
+    // How the static layers went out, frame by frame: the kept picture as it was, the kept
+    // picture moved with the camera, drawn afresh into it, or drawn straight.
+    struct StaticCounts {
+        long kept = 0, moved = 0, redrawn = 0, straight = 0;
+    };
+    const StaticCounts& staticCounts() const { return counts_; }
     size_t textTextures() const { return texts_.size(); }
 
 private:
@@ -54,11 +65,20 @@ private:
     const Image* SpriteImage(const Sprite& s);
     const TextTexture* Text(const DrawCommand& cmd);
     void Flush();
-    void DrawRange(const DrawList& list, size_t begin, size_t end);
+    // With `within`, only what falls inside that rectangle of the screen (static layers only).
+    void DrawRange(const DrawList& list, size_t begin, size_t end, const SDL_Rect* within = nullptr);
     // Background, floor and objects drawn once into a texture and copied while they stay the
     // same; false when the renderer cannot keep one (then they are drawn as usual).
     bool DrawStaticLayers(const DrawList& list);
-    static uint64_t StaticPrint(const DrawList& list, int w, int h);
+    // The layers' look this frame: fills looks_ and boxes_, returns a print of the whole picture.
+    uint64_t DescribeStatic(const DrawList& list, int w, int h);
+    // The kept picture moved and scaled as the camera did, when the layers are otherwise the
+    // same; false when they are not (or it would leave too much to fill in).
+    bool DrawMoved(const DrawList& list, int w, int h);
+    void KeepDescription(const DrawList& list);
+    struct Box {
+        float x0, y0, x1, y1;
+    };
     // Opaque pictures at full opacity are copied rather than blended.
     void SetBlend(SDL_Texture* texture, bool opaque) {
         SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -67,7 +87,7 @@ private:
     // Axis-aligned grids of one colour go out as rectangle copies, which every renderer (the
     // software one above all) draws far faster than triangles.
     bool DrawAsRects(const DrawCommand& cmd, SDL_Texture* texture, const Image* image, const TextTexture* text, bool placeholder,
-                     const SDL_Rect& clip);
+                     bool clipped, const SDL_Rect& clip);
 
     SDL_Renderer* renderer_;
     SdlFonts& fonts_;
@@ -100,6 +120,25 @@ private:
     bool staticValid_ = false;
     bool staticUnavailable_ = false;  // the renderer refused a target texture: not tried again
     int64_t scaledOnce_ = 0;  // pictures drawn scaled on the fly, before their kept copy exists
+    // What the kept picture was drawn from, to tell a frame that only moved the camera.
+    struct KeptCommand {
+        const GameObject* owner;
+        const Sprite* sprite;
+        uint64_t look;  // everything but where it is
+        uint32_t first, count;  // its corners in keptCorners_
+        Box box;
+    };
+    std::vector<KeptCommand> kept_;
+    std::vector<Vector2> keptCorners_;
+    Vector2 keptScale_, keptOffset_;  // the world's projection then
+    Color keptClear_;
+    bool keptUsable_ = false;  // the texture shows kept_
+    int movedMisses_ = 0;
+    StaticCounts counts_;  // moving frames in a row the kept picture could not serve
+    std::vector<uint64_t> looks_;  // this frame's static commands
+    std::vector<Box> boxes_;
+    std::vector<SDL_Rect> dirty_;  // drawn straight over the moved picture
+    std::string textKey_;  // reused for the text cache's look-ups
 
     // The batch being built.
     SDL_Texture* batchTexture_ = nullptr;
