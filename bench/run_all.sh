@@ -170,15 +170,23 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
     callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null | grep -F "$2" | grep -v '=>' | head -1 |
       awk '{gsub(/,/, "", $1); print $1}'
   }
+  measured() {  # measured FUNCTION -> its inclusive instructions in the measured minute
+    local x0 x1
+    x0=$(incl "$OUT/callgrind-full60-m0.out" "$1"); x1=$(incl "$OUT/callgrind-full60-m1.out" "$1")
+    echo $(( ${x1:-0} - ${x0:-0} ))
+  }
   sum=0
-  for f in "AI::FixedUpdate()" "CustomerFigure::Update()" "Animator::Update()"; do
-    x0=$(incl "$OUT/callgrind-full60-m0.out" "$f"); x1=$(incl "$OUT/callgrind-full60-m1.out" "$f")
-    sum=$((sum + ${x1:-0} - ${x0:-0}))
+  for f in "AI::FixedUpdate()" "CustomerFigure::FixedUpdate()" "CustomerFigure::Update()" "Animator::Update()"; do
+    sum=$((sum + $(measured "$f")))
   done
+  # The purchase's end event runs inside the animator: the sale, the wallet and the saves it
+  # causes, counted apart (they are the shop's, once a purchase, not a customer's frame).
+  sale=$(measured "AI::PlayedBuyingAnimation()")
   shown=$(json_value "$WORK/full60-1.json" measuredCustomersShown)
   frames=$(( $(json_value "$WORK/full60-1.json" frames) - $(json_value "$WORK/full60-0.json" frames) ))
-  per=$(awk -v s="$sum" -v c="$shown" -v f="$frames" 'BEGIN {printf "%.0f", (c > 0 && f > 0) ? s / (c * f) : 0}')
-  row "instructions per customer per frame (their step, figure and animation; $shown shown on average)" "≤ 800" "$per" "$(verdict "$per" "<=" 800)"
+  perc() { awk -v s="$1" -v c="$shown" -v f="$frames" 'BEGIN {printf "%.0f", (c > 0 && f > 0) ? s / (c * f) : 0}'; }
+  per=$(perc $((sum - sale))); withSale=$(perc "$sum")
+  row "instructions per customer per frame (their step, figure and animation; $shown shown on average)" "≤ 800" "$per ($withSale with the sales their purchases make)" "$(verdict "$per" "<=" 800)"
 
   # How the frame cost grows: the same measure at several warm-ups (fewer tables, fewer
   # customers), and a least-squares fit of instructions per frame = a + b tables + c customers.

@@ -80,15 +80,31 @@ GameObject* AI::EndPoint() const {
     return AIController::instance ? AIController::instance->endPoint : nullptr;
 }
 
-Vector3 AI::InShopLocal() const {
-    GameObject* point = InShopPoint();
-    if (!point) return {0, -0.5f, 0};
-    Vector3 world = point->transform().position();
-    Transform* parent = transform().parent();
-    return parent ? parent->InverseTransformPoint(world) : world;
+Vector3 AI::KeptWorld::Work(const Transform* f, Vector3 p) {
+    frame = f;
+    local = p;
+    world = f ? f->TransformPoint(p) : p;
+    known = true;
+    return world;
 }
 
-Vector3 AI::ExitPoint() const { return {InShopLocal().x, -0.5f, 0}; }
+Vector3 AI::InShopLocal() {
+    GameObject* point = InShopPoint();
+    if (!point) return {0, -0.5f, 0};
+    const Transform& t = point->transform();
+    Vector3 world = inShop_.Of(t.parent(), t.localPosition);
+    Transform* parent = transform().parent();
+    auto& kept = inShopLocal_;
+    if (!kept.known || kept.parent != parent || !KeptWorld::SameBits(kept.world, world)) {
+        kept.parent = parent;
+        kept.world = world;
+        kept.local = parent ? parent->InverseTransformPoint(world) : world;
+        kept.known = true;
+    }
+    return kept.local;
+}
+
+Vector3 AI::ExitPoint() { return {InShopLocal().x, -0.5f, 0}; }
 
 float AI::SnapEntranceX(float x) {
     float r = static_cast<float>(Mathf::RoundToInt(x * 100.f)) / 100.f;
@@ -137,15 +153,16 @@ void AI::RememberPosition() {
 void AI::FreeWalk() {
     if (!goTo) return;
     RememberPosition();
-    Vector3 target = goTo->transform().position();
-    transform().SetPosition(Vector3::MoveTowards(transform().position(), target, speed * Time::fixedDeltaTime));
-    if (Coincide(transform().position(), target)) ReachedPoint();
+    const Transform& point = goTo->transform();
+    Vector3 target = goTo_.Of(point.parent(), point.localPosition);
+    transform().SetPosition(Vector3::MoveTowards(SelfWorld(), target, speed * Time::fixedDeltaTime));
+    // Worked out again from the new local position, and kept for the next step's start.
+    if (Coincide(SelfWorld(), target)) ReachedPoint();
 }
 
 void AI::StepTowardsLocal(Vector3 target) {
-    Transform* parent = transform().parent();
-    Vector3 worldTarget = parent ? parent->TransformPoint(target) : target;
-    Vector3 next = Vector3::MoveTowards(transform().position(), worldTarget, speed * Time::fixedDeltaTime);
+    Vector3 worldTarget = aisle_.Of(transform().parent(), target);
+    Vector3 next = Vector3::MoveTowards(SelfWorld(), worldTarget, speed * Time::fixedDeltaTime);
     if (Coincide(next, worldTarget)) {
         // Land exactly on the grid-frame point so waypoints don't drift by rounding.
         transform().localPosition = target;
@@ -464,9 +481,12 @@ void AI::SetAnimation() {
             animatorSlotsFor = animator;
             animatorX = animator->FloatId("x");
             animatorY = animator->FloatId("y");
+            animator->SetFloat(animatorX, animatorXSet = x);
+            animator->SetFloat(animatorY, animatorYSet = y);
         }
-        animator->SetFloat(animatorX, x);
-        animator->SetFloat(animatorY, y);
+        // Handed on only when changed: most steps keep the direction.
+        if (animatorXSet != x) animator->SetFloat(animatorX, animatorXSet = x);
+        if (animatorYSet != y) animator->SetFloat(animatorY, animatorYSet = y);
     }
 }
 

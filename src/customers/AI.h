@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,9 +46,10 @@ public:
 
     // The figure's animation (walk cycles, "Buy"); found on the object or below it when unset.
     Animator* animator = nullptr;
-    // Slots of its "x" and "y" parameters in `animator` (set every step).
+    // Slots of its "x" and "y" parameters in `animator`, and the values last handed to them.
     Animator* animatorSlotsFor = nullptr;
     int animatorX = -1, animatorY = -1;
+    float animatorXSet = 0, animatorYSet = 0;
 
     void Awake() override;
     void FixedUpdate() override;
@@ -93,8 +95,8 @@ private:
     GameObject* FrontPoint() const;
     GameObject* InShopPoint() const;
     GameObject* EndPoint() const;
-    Vector3 InShopLocal() const;
-    Vector3 ExitPoint() const;
+    Vector3 InShopLocal();
+    Vector3 ExitPoint();
     static SpriteRef KindIcon(GameObject* table, Items* item);
     static TableComponnent* TableOf(GameObject* table);
     // A uniformly drawn unlocked product, or none when nothing is unlocked.
@@ -102,4 +104,40 @@ private:
 
     // Candidate tables of the latest choice; kept so a busy shop doesn't allocate per wish.
     std::vector<GameObject*> candidates_;
+
+    // A point of a frame turned into world coordinates (`frame->TransformPoint(local)`, or the
+    // point itself without a frame), kept while the frame and the point are the same. The frames
+    // here are the parents of the customers and of the shop's way points, laid out with the shop
+    // and still while it is shown; a way point moved by a shop change moves through its own local
+    // position, which the key holds. So every step works with exactly the values it did before.
+    struct KeptWorld {
+        const Transform* frame = nullptr;
+        Vector3 local{};
+        Vector3 world{};
+        bool known = false;
+        Vector3 Of(const Transform* f, Vector3 p) {
+            if (known && f == frame && SameBits(p, local)) return world;
+            return Work(f, p);
+        }
+        Vector3 Work(const Transform* f, Vector3 p);
+        // The same point to the bit, so the same position comes out of it.
+        static bool SameBits(Vector3 a, Vector3 b) {
+            return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+                   std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+                   std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+        }
+    };
+    KeptWorld self_;    // the customer's own position, from the last step's end
+    KeptWorld goTo_;    // the free walk's target
+    KeptWorld aisle_;   // the next waypoint on the floor
+    KeptWorld inShop_;  // the in-shop point
+    // Where the customer stands in the parent's frame at the in-shop point.
+    mutable struct {
+        const Transform* parent = nullptr;
+        Vector3 world{};
+        Vector3 local{};
+        bool known = false;
+    } inShopLocal_;
+    Vector3 SelfWorld() { return self_.Of(transform().parent(), transform().localPosition); }
 };
+

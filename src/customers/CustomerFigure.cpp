@@ -36,14 +36,20 @@ void CustomerFigure::Refresh(SpriteRenderer* r, Look& look, bool isLeg) {
 }
 
 bool CustomerFigure::Redressed() const {
-    for (size_t i = 0; i < legs.size(); ++i)
-        if (legs[i] && legs[i]->sprite != legLooks_[i].shown) return true;
-    for (size_t i = 0; i < arms.size(); ++i)
-        if (arms[i] && arms[i]->sprite != armLooks_[i].shown) return true;
+    const Look* look = legLooks_.data();
+    for (const SpriteRenderer* r : legs) {
+        if (r && r->sprite != look->shown) return true;
+        ++look;
+    }
+    look = armLooks_.data();
+    for (const SpriteRenderer* r : arms) {
+        if (r && r->sprite != look->shown) return true;
+        ++look;
+    }
     return false;
 }
 
-void CustomerFigure::Show(int legFrame, bool buying) {
+void CustomerFigure::ShowLegs(int legFrame) {
     for (size_t i = 0; i < legs.size(); ++i) {
         SpriteRenderer* r = legs[i];
         if (!r) continue;
@@ -55,6 +61,10 @@ void CustomerFigure::Show(int legFrame, bool buying) {
         r->sprite = show;
         look.shown = show;
     }
+    shownLegFrame_ = legFrame;
+}
+
+void CustomerFigure::ShowArms(bool buying) {
     for (size_t i = 0; i < arms.size(); ++i) {
         SpriteRenderer* r = arms[i];
         if (!r) continue;
@@ -64,12 +74,10 @@ void CustomerFigure::Show(int legFrame, bool buying) {
         r->sprite = show;
         look.shown = show;
     }
-    shownLegFrame_ = legFrame;
     shownBuying_ = buying;
 }
 
 bool CustomerFigure::FollowState() {
-    if (!animator || animator->asleep()) return false;
     const std::string& state = animator->currentState();
     if (state == seenState_) return false;
     seenState_ = state;
@@ -78,15 +86,15 @@ bool CustomerFigure::FollowState() {
 }
 
 void CustomerFigure::Update() {
+    // First seen (or parts added): every renderer gets its look worked out.
+    bool anew = false;
     if (legLooks_.size() != legs.size() || armLooks_.size() != arms.size()) {
         legLooks_.resize(legs.size());
         armLooks_.resize(arms.size());
-        shownLegFrame_ = kNotShown;
+        anew = true;
     }
-    Vector3 pos = transform().position();
-    bool moving = Vector3::Distance(pos, lastPosition_) > 1e-5f;
-    lastPosition_ = pos;
-    const bool entered = FollowState();
+    const bool moving = stepMoved_;
+    const bool entered = animator && !animator->asleep() && FollowState();
     const bool buying = buying_;
 
     float speed = 1.f;
@@ -106,8 +114,16 @@ void CustomerFigure::Update() {
 
     // The legs step through their frames only while walking; -1 shows them as dressed.
     const int legFrame = walking && walkFrameTime > 0 ? static_cast<int>(walkTime_ / walkFrameTime) : -1;
-    if (legFrame == shownLegFrame_ && buying == shownBuying_ && !Redressed()) return;
-    Show(legFrame, buying);
+    const bool redressed = anew || Redressed();
+    if (redressed || legFrame != shownLegFrame_) ShowLegs(legFrame);
+    if (redressed || buying != shownBuying_) ShowArms(buying);
+}
+
+void CustomerFigure::FixedUpdate() {
+    // After the customer's own step (a later order): did it walk?
+    Vector3 local = transform().localPosition;
+    stepMoved_ = Vector3::Distance(local, stepPosition_) > 1e-5f;
+    stepPosition_ = local;
 }
 
 void CustomerFigure::OnDisable() {

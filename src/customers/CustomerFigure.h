@@ -11,7 +11,7 @@ class SpriteRenderer;
 
 // The figure's own motion while it walks, which the shared animation clips don't hold: every
 // customer wears its own legs and arms, so the walk cycle steps the legs through
-// "<leg>_walk_<k>" while the figure moves and the buying animation shows the arms as "<arm>_buy";
+// "<leg>_walk_<k>" while the customer walks and the buying animation shows the arms as "<arm>_buy";
 // and the step's bob, which the animator's walk poses leave out so that the animator sleeps
 // while the customer walks straight on.
 class CustomerFigure : public Behaviour<CustomerFigure> {
@@ -35,8 +35,9 @@ public:
 
     void RemapReferences(const CloneMap& m) override;
     void Update() override;
+    void FixedUpdate() override;
     void OnDisable() override;
-    // After the animator, so the swaps win over its frame.
+    // After the animator, so the swaps win over its frame (and after the customer's step).
     int ExecutionOrder() const override { return 1001; }
 
 private:
@@ -50,14 +51,18 @@ private:
     static SpriteRef Named(const std::string& name);
     // Whether a renderer no longer shows what the figure last gave it (dressed anew).
     bool Redressed() const;
-    // Gives every renderer the picture for the walk frame and the purchase.
-    void Show(int legFrame, bool buying);
-    // Follows the animator's state; true when one was entered since the last frame.
+    // Give the legs the picture of the walk frame, the arms that of the purchase (or not).
+    void ShowLegs(int legFrame);
+    void ShowArms(bool buying);
+    // Follows the awake animator's state; true when one was entered since the last frame.
     bool FollowState();
 
     std::vector<Look> legLooks_;
     std::vector<Look> armLooks_;
-    Vector3 lastPosition_{};
+    // Whether the latest physics step moved the customer, and where it left it. Frames come
+    // faster than steps (60 to 50 a second), so a frame without a step still walks on.
+    Vector3 stepPosition_{};
+    bool stepMoved_ = false;
     float walkTime_ = 0;
     // The animator's state as last seen and whether it is the purchase. A sleeping animator has
     // not moved since it was last seen awake, so its name is compared only while it is awake.
@@ -67,7 +72,6 @@ private:
     float bobTime_ = 0;
     // What the pictures were last chosen for: the walk frame (before wrapping; -1 standing) and
     // the purchase. While both and the dressing stay the same, nothing needs writing.
-    static constexpr int kNotShown = -2;
-    int shownLegFrame_ = kNotShown;
+    int shownLegFrame_ = -1;
     bool shownBuying_ = false;
 };

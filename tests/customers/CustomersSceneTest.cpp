@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ShopFixture.h"
 #include "content/ContentStore.h"
 #include "customers/CustomerFigure.h"
@@ -205,4 +207,41 @@ TEST(CustomersScene, WalkingFigureBobsWhileItsAnimatorSleeps) {
     EXPECT_NE(a->currentState(), "Buy");
     EXPECT_GE(entries, 5);  // start, right, up, Buy, the walk after it
     EXPECT_GT(checked, 200);
+}
+
+// At the phone's 60 frames a second the physics steps 50 times: one frame in six has no step.
+// The legs walk through all their frames all the same, and stand still only when the customer
+// does (it once read a frame without a step as standing, so the cycle never got past its first
+// picture).
+TEST(CustomersScene, LegsWalkThroughTheirFramesAtSixtyFramesASecond) {
+    const ContentStore& content = Content();
+    CustomerShop shop;
+    shop.spawner->menBody = content.customers().menBody;
+    shop.Begin();
+    GameObject* templ = BuildCustomerTemplate(shop.scene->CreateObject("T"), content);
+    GameObject* c = Instantiate(*templ, shop.parent);
+    c->SetActive(true);
+    AI* ai = c->GetComponent<AI>();
+    c->transform().localPosition = {-4, -2.5f, 0};
+    ai->SetStart();
+    ai->state = ActualState::GoAway;
+    ai->goTo = shop.end;
+    SpriteRenderer* legs = ai->legs[0];
+    shop.Tick(2);
+    SpriteRef dressed = nullptr;
+    for (const AiBody& b : content.customers().menBody)
+        if (legs->sprite && legs->sprite->name.rfind(b.leg->name + "_walk_", 0) == 0) dressed = b.leg;
+    ASSERT_NE(dressed, nullptr) << (legs->sprite ? legs->sprite->name : "none");
+    std::set<std::string> shown;
+    for (int i = 0; i < 120; ++i) {
+        shop.Tick(1);
+        shown.insert(legs->sprite->name);
+        EXPECT_NE(legs->sprite, dressed) << "frame " << i;
+    }
+    EXPECT_EQ(shown.size(), static_cast<size_t>(content.customers().walkFrames));
+
+    // Standing at a table (the purchase over, nowhere to go): the dressed legs.
+    ai->state = ActualState::TakeProduct;
+    shop.Tick(3);
+    EXPECT_EQ(legs->sprite, dressed);
 }
