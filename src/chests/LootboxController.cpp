@@ -1,6 +1,7 @@
 #include "chests/LootboxController.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 #include "chests/LootCard.h"
@@ -232,7 +233,18 @@ void LootboxController::GenerateProgressBoxGoal() {
 // ---- sliders ----
 
 std::string LootboxController::SliderLabel() const {
-    return Format("{0}/{1}<sprite name=\"btc\" color=#575757>", {std::to_string(progress), std::to_string(actualGoal)});
+    std::string out;
+    SliderLabel(out);
+    return out;
+}
+
+void LootboxController::SliderLabel(std::string& out) const {
+    // "{0}/{1}<sprite name="btc" color=#575757>" with the keys and the goal; set on every sale.
+    char num[16];
+    out.assign(num, std::to_chars(num, num + sizeof num, progress).ptr);
+    out += '/';
+    out.append(num, std::to_chars(num, num + sizeof num, actualGoal).ptr);
+    out += "<sprite name=\"btc\" color=#575757>";
 }
 
 void LootboxController::MatchOpenableToGoal() {
@@ -248,7 +260,7 @@ void LootboxController::UpdateGoalSliders() {
     progressSlider = 0;
     innerSlider.newValue = actualGoal != 0 ? static_cast<float>(progress) / static_cast<float>(actualGoal) : 1.f;
     innerSlider.oldValue = innerSlider.img ? innerSlider.img->fillAmount : 0.f;
-    if (sliderText) sliderText->text = SliderLabel();
+    if (sliderText) SliderLabel(sliderText->text);
 }
 
 void LootboxController::UpdateSlidersUI() {

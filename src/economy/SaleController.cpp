@@ -1,6 +1,7 @@
 #include "economy/SaleController.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "content/Items.h"
@@ -142,9 +143,19 @@ void SaleController::Timer() {
 }
 
 std::string SaleController::TimerText(float secondsLeft) {
+    std::string out;
+    TimerText(secondsLeft, out);
+    return out;
+}
+
+void SaleController::TimerText(float secondsLeft, std::string& out) {
     int m = static_cast<int>(std::floor(secondsLeft / 60.f));
     int s = static_cast<int>(std::floor(secondsLeft - static_cast<float>(m) * 60.f));
-    return "Sale ends in: " + std::to_string(m) + ":" + std::to_string(s);
+    char num[16];
+    out.assign("Sale ends in: ");
+    out.append(num, std::to_chars(num, num + sizeof num, m).ptr);
+    out += ':';
+    out.append(num, std::to_chars(num, num + sizeof num, s).ptr);
 }
 
 void SaleController::TimerUI() {
@@ -153,7 +164,7 @@ void SaleController::TimerUI() {
     int shown = static_cast<int>(std::floor(timer / 60.f)) * 100 +
                 static_cast<int>(std::floor(timer - std::floor(timer / 60.f) * 60.f));
     if (timerText && (timerText != timerTextFor_ || shown != timerShown_)) {
-        timerText->text = TimerText(timer);
+        TimerText(timer, timerText->text);
         timerTextFor_ = timerText;
         timerShown_ = shown;
     }

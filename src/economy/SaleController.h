@@ -72,6 +72,7 @@ public:
     // A multiplier drawn in its range, kept to one decimal (halves to even).
     static float OneDecimal(float draw);
     static std::string TimerText(float secondsLeft);
+    static void TimerText(float secondsLeft, std::string& out);  // into `out`, reusing its storage
 
 private:
     int32_t UnlockedCount() const;

@@ -22,6 +22,11 @@ void TableComponnent::RemapReferences(const CloneMap& m) {
 }
 
 namespace {
+// The slots picked from on a sale or a refill, reused (the main thread's only).
+std::vector<TableVisualHelper*>& SlotScratch() {
+    static std::vector<TableVisualHelper*> slots;
+    return slots;
+}
 // Keys towards the progress box.
 void AddKeys(int32_t keys) {
     if (Links::addProgress)
@@ -103,7 +108,8 @@ void TableComponnent::SetSpriteNew() {
     const int32_t s = actualProducts;
     if (s < lastActualProducts) {
         int32_t k = lastActualProducts - s;
-        std::vector<TableVisualHelper*> shown = GetItemsList(true);
+        std::vector<TableVisualHelper*>& shown = SlotScratch();
+        GetItemsList(true, shown);
         const int32_t n = static_cast<int32_t>(shown.size());
         for (int32_t i = 0; i < n; ++i) {
             float r = Random::value();
@@ -114,7 +120,8 @@ void TableComponnent::SetSpriteNew() {
         }
     } else if (s > lastActualProducts) {
         int32_t k = s - lastActualProducts;
-        std::vector<TableVisualHelper*> hidden = GetItemsList(false);
+        std::vector<TableVisualHelper*>& hidden = SlotScratch();
+        GetItemsList(false, hidden);
         const int32_t n = static_cast<int32_t>(hidden.size());
         for (int32_t i = 0; i < n; ++i) {
             float r = Random::value();
@@ -133,13 +140,18 @@ void TableComponnent::SetSpriteNew() {
 
 std::vector<TableVisualHelper*> TableComponnent::GetItemsList(bool active) const {
     std::vector<TableVisualHelper*> out;
-    if (!item) return out;
+    GetItemsList(active, out);
+    return out;
+}
+
+void TableComponnent::GetItemsList(bool active, std::vector<TableVisualHelper*>& out) const {
+    out.clear();
+    if (!item) return;
     const size_t capacity = item->positions.size();
     for (size_t j = 0; j < itemSprites.size() && j < capacity; ++j) {
         TableVisualHelper* slot = itemSprites[j];
         if (slot && slot->gameObject->activeSelf() == active) out.push_back(slot);
     }
-    return out;
 }
 
 void TableComponnent::RotateTable() {

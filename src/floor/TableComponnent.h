@@ -35,6 +35,7 @@ public:
     void SetSprite();
     void SetSpriteNew();
     std::vector<TableVisualHelper*> GetItemsList(bool active) const;
+    void GetItemsList(bool active, std::vector<TableVisualHelper*>& out) const;  // into `out`
     void RotateTable();
     bool SellItem();
     void AddOneProduct();

@@ -31,6 +31,10 @@
 
 namespace {
 
+// One string each for the entries saved often, not one per save.
+const std::string kGridId = "Grid";
+const std::string kAchievementsId = "Achievements";
+
 // Reads a member when it is there; a missing member leaves the field at its default.
 template <class T>
 void ReadMember(const SaveJson& j, const char* name, T& field) {
@@ -74,14 +78,24 @@ void to_json(SaveJson& j, const SaveController::Grid& g) {
 
 std::string EncodeGridRecords(const std::vector<SaveController::Grid>& records) {
     std::string out;
+    EncodeGridRecords(records, out);
+    return out;
+}
+
+namespace {
+// `key` (the JSON text up to the value) and the number.
+void AppendField(std::string& out, const char* key, int32_t v) {
+    char num[16];
+    out += key;
+    out.append(num, std::to_chars(num, num + sizeof num, v).ptr);
+}
+}  // namespace
+
+void EncodeGridRecords(const std::vector<SaveController::Grid>& records, std::string& out) {
+    out.clear();
     out.reserve(3 + 2 + records.size() * 112);
     out += "\xEF\xBB\xBF[";
-    char num[16];
-    auto field = [&](const char* key, int32_t v) {
-        out += key;
-        auto r = std::to_chars(num, num + sizeof num, v);
-        out.append(num, r.ptr);
-    };
+    auto field = [&](const char* key, int32_t v) { AppendField(out, key, v); };
     for (size_t i = 0; i < records.size(); ++i) {
         const SaveController::Grid& g = records[i];
         if (i) out += ',';
@@ -97,7 +111,6 @@ std::string EncodeGridRecords(const std::vector<SaveController::Grid>& records) 
         out += "\"}";
     }
     out += ']';
-    return out;
 }
 
 void from_json(const SaveJson& j, SaveController::Grid& g) {
@@ -119,6 +132,15 @@ void from_json(const SaveJson& j, SaveController::Grid& g) {
         g.type = GridType::decor;
     else
         g.type = GridType::nothing;  // any other type is skipped by the load
+}
+
+void EncodeAchievements(const SaveController::AchievementsSave& a, std::string& out) {
+    out.assign("\xEF\xBB\xBF");
+    AppendField(out, "{\"id\":", a.id);
+    AppendField(out, ",\"ach1\":", a.ach1);
+    AppendField(out, ",\"ach2\":", a.ach2);
+    AppendField(out, ",\"ach3\":", a.ach3);
+    out += '}';
 }
 
 void to_json(SaveJson& j, const SaveController::AchievementsSave& a) {
@@ -286,8 +308,14 @@ void SaveController::Save() {
 
 std::vector<SaveController::Grid> SaveController::BuildGridRecords() const {
     std::vector<Grid> out;
+    BuildGridRecords(out);
+    return out;
+}
+
+void SaveController::BuildGridRecords(std::vector<Grid>& out) const {
+    out.clear();
     CreateGrid* cg = CreateGrid::instance;
-    if (!cg) return out;
+    if (!cg) return;
     for (int32_t x = 0; x < cg->xSize; ++x) {
         for (int32_t y = 0; y < cg->ySize; ++y) {
             const ::Grid* cell = cg->Cell(x, y);
@@ -315,15 +343,15 @@ std::vector<SaveController::Grid> SaveController::BuildGridRecords() const {
             }
         }
     }
-    return out;
 }
 
 void SaveController::SaveGrid() {
     if (!canSave || Stale("Grid")) return;
     stockPending_ = false;  // every floor save holds the stock as it is now
-    std::vector<Grid> records = BuildGridRecords();
+    BuildGridRecords(gridRecords_);
     if (debug) Debug::Log("Saving Grid");
-    SaveSystem::store().WriteEncoded("Grid", EncodeGridRecords(records));
+    EncodeGridRecords(gridRecords_, gridBytes_);
+    SaveSystem::store().WriteEncoded(kGridId, gridBytes_);
 }
 
 void SaveController::SaveUnlockedThings() {
@@ -368,7 +396,9 @@ void SaveController::SaveAchievements() {
     rec.ach1 = SaveLinks::slotAchieved(1);
     rec.ach2 = SaveLinks::slotAchieved(2);
     rec.ach3 = SaveLinks::slotAchieved(3);
-    SaveSystem::store().Write("Achievements", SaveJson(rec));
+    // Saved on every sale: encoded straight into a reused buffer, the same bytes as Write gives.
+    EncodeAchievements(rec, achievementBytes_);
+    SaveSystem::store().WriteEncoded(kAchievementsId, achievementBytes_);
     if (debug) Debug::Log("Save Achievements: " + std::to_string(rec.ach1));
 }
 

@@ -119,6 +119,7 @@ public:
     int32_t savingVersionValue() const { return savingVersion; }
     // The floor as it would be saved now, in scan order.
     std::vector<Grid> BuildGridRecords() const;
+    void BuildGridRecords(std::vector<Grid>& out) const;  // into `out`, reusing its storage
 
 private:
     // The preference file was there but unusable: rebuilds the preferences a saved game needs
@@ -131,6 +132,9 @@ private:
     bool stockPending_ = false;
     float stockFirstAt_ = 0, stockLastAt_ = 0;
     int32_t savingVersion = 1;
+    // The floor save's records and bytes, kept for their storage (the floor is saved often).
+    std::vector<Grid> gridRecords_;
+    std::string gridBytes_, achievementBytes_;
     // Set when the last CheckVersion ran the version step.
     bool versionStepRan_ = false;
 };
@@ -141,5 +145,8 @@ void from_json(const SaveJson& j, SaveController::Grid& g);
 // The "Grid" file's bytes for these records, exactly as SaveStore::Encode writes them, without
 // building a JSON tree first (the floor is saved on every change; this is several times faster).
 std::string EncodeGridRecords(const std::vector<SaveController::Grid>& records);
+void EncodeGridRecords(const std::vector<SaveController::Grid>& records, std::string& out);  // into `out`
 void to_json(SaveJson& j, const SaveController::AchievementsSave& a);
+// The "Achievements" file's bytes, as SaveStore::Encode writes them, into `out` (saved on every sale).
+void EncodeAchievements(const SaveController::AchievementsSave& a, std::string& out);
 void from_json(const SaveJson& j, SaveController::AchievementsSave& a);

@@ -15,18 +15,89 @@
 
 namespace {
 constexpr size_t kMaxQueue = 64;
+// Buffers of finished jobs kept for the next ones: enough for a full queue of small files, so even
+// a writer that keeps falling behind stops allocating, but never more than a few floor saves' worth.
+constexpr size_t kMaxSpare = kMaxQueue + 2;
+constexpr size_t kMaxSpareBytes = 96 * 1024;
 
 std::string ErrText(int err) { return std::generic_category().message(err); }
 
 }  // namespace
 
 DiskWriter::DiskWriter(FileSystem& fs, Mode mode) : fs_(fs), mode_(mode) {
+    spare_.reserve(kMaxSpare);
     if (mode_ == Mode::Background) worker_ = std::thread([this] { WorkerLoop(); });
 }
 
 DiskWriter::~DiskWriter() { Close(); }
 
+void DiskWriter::RunBeforeQueue() {
+    // The hook queues through this writer again; that inner call must not run it a second time.
+    if (!beforeQueue_ || inBeforeQueue_) return;
+    inBeforeQueue_ = true;
+    beforeQueue_();
+    inBeforeQueue_ = false;
+}
+
+DiskWriter::Job& DiskWriter::PushBack() {
+    if (count_ == ring_.size()) {
+        std::vector<Job> bigger(std::max<size_t>(8, ring_.size() * 2));
+        for (size_t i = 0; i < count_; ++i) bigger[i] = std::move(At(i));
+        ring_ = std::move(bigger);
+        head_ = 0;
+    }
+    Job& job = ring_[(head_ + count_++) % ring_.size()];
+    job.check = nullptr;
+    job.failedTries = 0;
+    job.lastTry = 0;
+    job.version = 0;
+    job.lastErr = 0;
+    job.lastError.clear();
+    return job;
+}
+
+void DiskWriter::Recycle(Job& job) {
+    const size_t cap = job.bytes.capacity();
+    if (spare_.size() < kMaxSpare && cap > std::string().capacity() && spareBytes_ + cap <= kMaxSpareBytes) {
+        spareBytes_ += cap;
+        spare_.push_back(std::move(job.bytes));
+    }
+    job.bytes.clear();
+    job.group.clear();  // groups are rare: their storage is not kept
+}
+
+void DiskWriter::PopFront() {
+    Recycle(Front());
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+}
+
+std::string DiskWriter::TakeBuffer(size_t size) {
+    // The smallest that holds `size`, else the largest (it grows once).
+    size_t best = spare_.size();
+    for (size_t i = 0; i < spare_.size(); ++i) {
+        size_t cap = spare_[i].capacity();
+        if (best == spare_.size()) {
+            best = i;
+            continue;
+        }
+        size_t bestCap = spare_[best].capacity();
+        if (cap >= size ? (bestCap < size || cap < bestCap) : (bestCap < size && cap > bestCap)) best = i;
+    }
+    if (best == spare_.size()) return std::string();
+    std::string out = std::move(spare_[best]);
+    spareBytes_ -= out.capacity();
+    if (best + 1 != spare_.size()) spare_[best] = std::move(spare_.back());
+    spare_.pop_back();
+    return out;
+}
+
 void DiskWriter::Close() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_) return;
+    }
+    RunBeforeQueue();
     bool groupOpen;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -45,15 +116,15 @@ void DiskWriter::Close() {
         if (worker_.joinable()) worker_.join();
     } else {
         std::unique_lock<std::mutex> lock(mutex_);
-        while (!queue_.empty() && RunHead(lock)) {
+        while (count_ && RunHead(lock)) {
         }
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    for (const Job& job : queue_) {
+    for (size_t i = 0; i < count_; ++i) {
         ++stats_.lost;
-        Debug::LogError("Could not save " + job.Label() + " before closing; its last change is lost");
+        Debug::LogError("Could not save " + At(i).Label() + " before closing; its last change is lost");
     }
-    queue_.clear();
+    while (count_) PopFront();
     closed_ = true;
 }
 
@@ -72,69 +143,87 @@ bool DiskWriter::IsHelperName(const std::string& name) {
            name.find(".corrupt-") != std::string::npos;
 }
 
-void DiskWriter::Enqueue(const std::string& path, std::string bytes, Check check) {
+void DiskWriter::Enqueue(const std::string& path, std::string_view bytes, Check check) {
     ++stats_.queued;
     // The newest waiting copy of the same file can simply be replaced: nothing queued after it
     // can reach the disk before it, so the order on disk stays the order of the changes.
     size_t busy = headBusy_ ? 1 : 0;
-    if (queue_.size() > busy && !path.empty() && queue_.back().path == path) {
-        queue_.back().bytes = std::move(bytes);
+    if (count_ > busy && !path.empty() && Back().path == path) {
+        Job& back = Back();
+        back.bytes.assign(bytes);
+        ++back.version;
         ++stats_.merged;
         return;
     }
-    Job job;
-    job.path = path;
-    job.bytes = std::move(bytes);
+    std::string buffer = TakeBuffer(bytes.size());
+    Job& job = PushBack();
+    job.path.assign(path);
+    job.bytes = std::move(buffer);
+    job.bytes.assign(bytes);
     job.check = check;
-    queue_.push_back(std::move(job));
-    if (queue_.size() > kMaxQueue) {
+    if (count_ > kMaxQueue) {
         // The disk can't keep up (or keeps failing): keep only the newest copy of each file.
         if (!behindLogged_) {
             Debug::LogWarning("Saving is falling behind; only the newest copy of each file is kept waiting");
             behindLogged_ = true;
         }
-        std::deque<Job> kept;
-        size_t start = 0;
-        if (headBusy_ || queue_.front().failedTries) kept.push_back(queue_.front()), start = 1;
-        // Groups are kept whole: what belongs together still lands together.
-        std::map<std::string, size_t> last;
-        for (size_t i = start; i < queue_.size(); ++i) last[queue_[i].path] = i;
-        for (size_t i = start; i < queue_.size(); ++i)
-            if (!queue_[i].group.empty() || last[queue_[i].path] == i) kept.push_back(std::move(queue_[i]));
-            else ++stats_.merged;
-        queue_ = std::move(kept);
+        KeepNewestCopies();
     }
 }
 
-bool DiskWriter::Replace(const std::string& path, std::string bytes, Check check) {
+void DiskWriter::KeepNewestCopies() {
+    // The head stays where it is while it is written or waits for a retry.
+    const size_t start = headBusy_ || Front().failedTries ? 1 : 0;
+    size_t kept = start;
+    for (size_t i = start; i < count_; ++i) {
+        Job& job = At(i);
+        // Groups are kept whole: what belongs together still lands together.
+        bool newest = true;
+        if (job.group.empty())
+            for (size_t later = i + 1; later < count_ && newest; ++later) newest = At(later).path != job.path;
+        if (!job.group.empty() || newest) {
+            if (kept != i) std::swap(At(kept), job);
+            ++kept;
+        } else {
+            ++stats_.merged;
+        }
+    }
+    for (size_t i = kept; i < count_; ++i) Recycle(At(i));
+    count_ = kept;
+}
+
+bool DiskWriter::Replace(const std::string& path, std::string_view bytes, Check check) {
+    RunBeforeQueue();
     std::unique_lock<std::mutex> lock(mutex_);
     if (groupDepth_ > 0) {
         for (File& f : openGroup_)
             if (f.path == path) {
-                f.bytes = std::move(bytes);
+                f.bytes.assign(bytes);
                 f.check = check;
                 return true;
             }
-        openGroup_.push_back(File{path, std::move(bytes), check});
+        openGroup_.push_back(File{path, std::string(bytes), check});
         return true;
     }
-    Enqueue(path, std::move(bytes), check);
+    Enqueue(path, bytes, check);
     if (mode_ == Mode::Background && !closed_) {
         lock.unlock();
         wake_.notify_one();
         return true;
     }
-    while (!queue_.empty())
+    while (count_)
         if (!RunHead(lock)) return false;
     return true;
 }
 
 void DiskWriter::BeginGroup() {
+    RunBeforeQueue();  // what was held from before belongs before the group
     std::lock_guard<std::mutex> lock(mutex_);
     ++groupDepth_;
 }
 
 void DiskWriter::EndGroup() {
+    RunBeforeQueue();  // what is held now is part of the group
     std::unique_lock<std::mutex> lock(mutex_);
     if (groupDepth_ == 0 || --groupDepth_ > 0) return;
     std::vector<File> files = std::move(openGroup_);
@@ -145,33 +234,34 @@ void DiskWriter::EndGroup() {
     if (files.size() == 1 || !oneFolder) {
         // One file is replaced atomically anyway. (Files in several folders can't share a
         // journal; they go one by one, in order.)
-        for (File& f : files) Enqueue(f.path, std::move(f.bytes), f.check);
+        for (File& f : files) Enqueue(f.path, f.bytes, f.check);
     } else {
         ++stats_.queued;
-        Job job;
+        Job& job = PushBack();
+        job.path.clear();
         job.group = std::move(files);
-        queue_.push_back(std::move(job));
     }
     if (mode_ == Mode::Background && !closed_) {
         lock.unlock();
         wake_.notify_one();
         return;
     }
-    while (!queue_.empty())
+    while (count_)
         if (!RunHead(lock)) return;
 }
 
 bool DiskWriter::Failing(int minTries, std::string* why) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (queue_.empty() || queue_.front().failedTries < minTries) return false;
-    if (why) *why = ErrText(queue_.front().lastErr);
+    if (!count_ || Front().failedTries < minTries) return false;
+    if (why) *why = ErrText(Front().lastErr);
     return true;
 }
 
 bool DiskWriter::Flush() {
+    RunBeforeQueue();
     std::unique_lock<std::mutex> lock(mutex_);
     if (mode_ == Mode::Immediate || closed_) {
-        while (!queue_.empty())
+        while (count_)
             if (!RunHead(lock)) return false;
         return true;
     }
@@ -180,14 +270,14 @@ bool DiskWriter::Flush() {
     wake_.notify_one();
     // Done when everything is written, or when the file at the head has failed again since now.
     progress_.wait(lock, [&] {
-        return queue_.empty() || (!headBusy_ && queue_.front().failedTries > 0 && queue_.front().lastTry > start);
+        return !count_ || (!headBusy_ && Front().failedTries > 0 && Front().lastTry > start);
     });
-    return queue_.empty();
+    return !count_;
 }
 
 size_t DiskWriter::pending() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return queue_.size();
+    return count_;
 }
 
 DiskWriter::Stats DiskWriter::stats() const {
@@ -201,12 +291,21 @@ void DiskWriter::OnDurable(std::function<void(const std::string&, const std::str
 }
 
 bool DiskWriter::RunHead(std::unique_lock<std::mutex>& lock) {
-    Job job = queue_.front();
+    // The head's content is swapped out (no copy) while the lock is released: nothing queued
+    // meanwhile touches the head, and the ring may move its slots as it grows.
+    Job& head = Front();
+    Job& job = busy_;
+    job.path.swap(head.path);
+    job.bytes.swap(head.bytes);
+    job.group.swap(head.group);
+    job.check = head.check;
+    const uint64_t version = head.version;
     headBusy_ = true;
     auto hook = onDurable_;
     lock.unlock();
     const char* step = "";
-    int err = job.group.empty() ? ReplaceNow(job, step) : ReplaceGroupNow(job, step);
+    int err = job.group.empty() ? ReplaceNow(job.path, job.bytes, job.check, names_, step)
+                                : ReplaceGroupNow(job.group, names_, step);
     if (!err && hook) {
         if (job.group.empty()) hook(job.path, job.bytes);
         for (const File& f : job.group) hook(f.path, f.bytes);
@@ -214,21 +313,24 @@ bool DiskWriter::RunHead(std::unique_lock<std::mutex>& lock) {
     lock.lock();
     headBusy_ = false;
     ++attempts_;
-    Job& head = queue_.front();
+    Job& back = Front();
+    back.path.swap(job.path);
+    back.bytes.swap(job.bytes);
+    back.group.swap(job.group);
     if (err) {
         ++stats_.failedTries;
-        head.lastTry = attempts_;
-        head.lastError = job.Label() + " (" + step + "): " + ErrText(err);
-        head.lastErr = err;
-        if (head.failedTries++ == 0)
-            Debug::LogError("Cannot save " + head.lastError + "; the change is kept in memory and will be written again");
+        back.lastTry = attempts_;
+        back.lastError = back.Label() + " (" + step + "): " + ErrText(err);
+        back.lastErr = err;
+        if (back.failedTries++ == 0)
+            Debug::LogError("Cannot save " + back.lastError + "; the change is kept in memory and will be written again");
     } else {
-        stats_.written += job.group.empty() ? 1 : static_cast<int64_t>(job.group.size());
-        if (head.failedTries > 0)
-            Debug::Log("Saved " + job.Label() + " after " + std::to_string(head.failedTries) + " failed tries");
+        stats_.written += back.group.empty() ? 1 : static_cast<int64_t>(back.group.size());
+        if (back.failedTries > 0)
+            Debug::Log("Saved " + back.Label() + " after " + std::to_string(back.failedTries) + " failed tries");
         // A newer copy may have been merged into the head while it was being written.
-        if (head.bytes == job.bytes) queue_.pop_front();
-        else head.failedTries = 0;
+        if (back.version == version) PopFront();
+        else back.failedTries = 0;
     }
     progress_.notify_all();
     return !err;
@@ -237,19 +339,19 @@ bool DiskWriter::RunHead(std::unique_lock<std::mutex>& lock) {
 void DiskWriter::WorkerLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-        if (queue_.empty()) break;  // stopping with nothing left
+        wake_.wait(lock, [&] { return stop_ || count_; });
+        if (!count_) break;  // stopping with nothing left
         if (stop_) {
             // Closing: one last try for each file, in order.
-            while (!queue_.empty()) {
+            while (count_) {
                 if (RunHead(lock)) continue;
                 ++stats_.lost;
-                Debug::LogError("Could not save " + queue_.front().Label() + " before closing; its last change is lost");
-                queue_.pop_front();
+                Debug::LogError("Could not save " + Front().Label() + " before closing; its last change is lost");
+                PopFront();
             }
             break;
         }
-        int tries = queue_.front().failedTries;
+        int tries = Front().failedTries;
         if (tries > 0 && !retryNow_) {
             // Pause before retrying a failing file: 20 ms doubling up to 2 s.
             auto pause = std::chrono::milliseconds(std::min(2000, 20 << std::min(tries - 1, 7)));
@@ -279,8 +381,10 @@ void DiskWriter::RemoveStaleTemps(const std::string& dir) {
     }
 }
 
-int DiskWriter::PromoteToLastGood(const std::string& path) {
-    std::string lastGood = LastGoodOf(path);
+int DiskWriter::PromoteToLastGood(const std::string& path, Names& names) {
+    std::string& lastGood = names.lastGood;
+    lastGood.assign(path);
+    lastGood += ".lastgood";  // LastGoodOf, in place
     int err = fs_.Remove(lastGood);
     if (err && err != ENOENT) return err;
     err = fs_.Link(path, lastGood);
@@ -296,10 +400,11 @@ int DiskWriter::PromoteToLastGood(const std::string& path) {
     return err;
 }
 
-int DiskWriter::ReplaceNow(const Job& job, const char*& step) {
-    const std::string& path = job.path;
-    std::string temp = FileIO::TempNameFor(path);
-    if (int err = FileIO::WriteSyncedTemp(fs_, temp, job.bytes, step)) return err;
+int DiskWriter::ReplaceNow(const std::string& path, const std::string& bytes, Check check, Names& names,
+                           const char*& step) {
+    std::string& temp = names.temp;
+    FileIO::TempNameFor(path, temp);
+    if (int err = FileIO::WriteSyncedTemp(fs_, temp, bytes, step)) return err;
 
     // The file being replaced becomes the last-good copy, if it is one: what this writer put
     // there, or a file that still loads. One that doesn't load is kept aside, not overwritten.
@@ -319,7 +424,7 @@ int DiskWriter::ReplaceNow(const Job& job, const char*& step) {
             step = "read";
             return err;
         }
-        good = !unloadable && (!job.check || job.check(old));
+        good = !unloadable && (!check || check(old));
         if (!good) {
             std::string aside = KeepAside(path);
             if (aside.empty()) {
@@ -331,7 +436,7 @@ int DiskWriter::ReplaceNow(const Job& job, const char*& step) {
         }
     }
     if (good) {
-        if (int err = PromoteToLastGood(path)) {
+        if (int err = PromoteToLastGood(path, names)) {
             Debug::LogWarning("Cannot keep a last-good copy of " + path + ": " + ErrText(err));
         } else {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -349,16 +454,17 @@ int DiskWriter::ReplaceNow(const Job& job, const char*& step) {
         ours_[path] = true;
     }
     step = "syncdir";
-    return fs_.SyncDir(FileIO::ParentOf(path));
+    FileIO::ParentOf(path, names.dir);
+    return fs_.SyncDir(names.dir);
 }
 
 // The journal: {"files":[{"name":..., "bytes":...}, ...]}, names relative to its folder. The
 // encoders give valid UTF-8, so the bytes fit JSON strings as they are.
-int DiskWriter::ReplaceGroupNow(const Job& job, const char*& step) {
-    const std::string dir = FileIO::ParentOf(job.group.front().path);
+int DiskWriter::ReplaceGroupNow(const std::vector<File>& group, Names& names, const char*& step) {
+    const std::string dir = FileIO::ParentOf(group.front().path);
     const std::string journal = FileIO::Join(dir, kJournalName);
     nlohmann::json files = nlohmann::json::array();
-    for (const File& f : job.group) {
+    for (const File& f : group) {
         size_t slash = f.path.find_last_of('/');
         files.push_back({{"name", slash == std::string::npos ? f.path : f.path.substr(slash + 1)}, {"bytes", f.bytes}});
     }
@@ -372,13 +478,8 @@ int DiskWriter::ReplaceGroupNow(const Job& job, const char*& step) {
     }
     step = "syncdir";
     if (int err = fs_.SyncDir(dir)) return err;
-    for (const File& f : job.group) {
-        Job one;
-        one.path = f.path;
-        one.bytes = f.bytes;
-        one.check = f.check;
-        if (int err = ReplaceNow(one, step)) return err;
-    }
+    for (const File& f : group)
+        if (int err = ReplaceNow(f.path, f.bytes, f.check, names, step)) return err;
     step = "remove journal";
     if (int err = fs_.Remove(journal); err && err != ENOENT) return err;
     step = "syncdir";
@@ -420,12 +521,10 @@ bool DiskWriter::FinishGroup(const std::string& dir) {
         return false;
     }
     std::string names;
+    Names scratch;
     for (const File& f : files) {
-        Job one;
-        one.path = f.path;
-        one.bytes = f.bytes;
         const char* step = "";
-        if (int err = ReplaceNow(one, step)) {
+        if (int err = ReplaceNow(f.path, f.bytes, nullptr, scratch, step)) {
             Debug::LogError("Cannot finish the unfinished saves of " + journal + ": " + f.path + " (" + step +
                             "): " + ErrText(err) + "; tried again on the next launch");
             return false;

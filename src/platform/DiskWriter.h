@@ -1,11 +1,11 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +24,10 @@
 // the head of the queue and is retried with a growing pause; everything queued after it waits.
 // Immediate mode does the same work before Replace returns (tools, tests, simple programs).
 //
+// Once the queue and its spare buffers have grown to what a game needs, queuing and writing a
+// file allocate nothing: jobs live in a ring that is reused, the bytes are copied into buffers of
+// finished jobs, and the names a write needs (temp, last-good copy, folder) are built in place.
+//
 // Files replaced between BeginGroup and EndGroup belong together (a payment and what it paid
 // for): they go to disk as one unit. A journal holding all of them is made durable first, then
 // each file is replaced, then the journal is removed; a run that dies in between leaves the
@@ -39,9 +43,13 @@ public:
     DiskWriter(const DiskWriter&) = delete;
     DiskWriter& operator=(const DiskWriter&) = delete;
 
-    // Queues `bytes` as the new content of `path`. Immediate mode: true when it (and everything
-    // queued before it) is on disk. Background mode: always true; failures are logged.
-    bool Replace(const std::string& path, std::string bytes, Check check);
+    // Queues a copy of `bytes` as the new content of `path`. Immediate mode: true when it (and
+    // everything queued before it) is on disk. Background mode: always true; failures are logged.
+    bool Replace(const std::string& path, std::string_view bytes, Check check);
+    // Runs before anything is queued, a group begins or ends, and before Flush and Close, on the
+    // thread doing that: a store that holds changes back (the preferences, written once a frame)
+    // queues them here, so files still reach the disk in the order of the changes.
+    void BeforeQueue(std::function<void()> hook) { beforeQueue_ = std::move(hook); }
     // Waits until everything queued so far has been tried; true when all of it is on disk.
     bool Flush();
     // Last tries for everything queued, then the worker stops; later writes are done at once.
@@ -91,26 +99,52 @@ private:
         Check check = nullptr;
         int failedTries = 0;
         uint64_t lastTry = 0;  // value of attempts_ after its last failed try
+        uint64_t version = 0;  // counts the newer copies merged into it
         std::vector<File> group;  // the files of a group, in the order first queued
         std::string lastError;    // the failed call and its error, after a failed try
         int lastErr = 0;
         std::string Label() const;
     };
+    // Names built during one write, kept for their storage.
+    struct Names {
+        std::string temp, lastGood, dir;
+    };
     // One group: journal, files, journal removed. 0 or errno.
-    int ReplaceGroupNow(const Job& job, const char*& step);
+    int ReplaceGroupNow(const std::vector<File>& group, Names& names, const char*& step);
     // One durable replacement. 0 or errno; `step` names the call that failed.
-    int ReplaceNow(const Job& job, const char*& step);
-    int PromoteToLastGood(const std::string& path);
+    int ReplaceNow(const std::string& path, const std::string& bytes, Check check, Names& names, const char*& step);
+    int PromoteToLastGood(const std::string& path, Names& names);
     // Runs the job at the head of the queue; called with the lock held, releases it meanwhile.
     bool RunHead(std::unique_lock<std::mutex>& lock);
-    void Enqueue(const std::string& path, std::string bytes, Check check);
+    void Enqueue(const std::string& path, std::string_view bytes, Check check);
+    // Drops every copy but the newest of each file (groups stay whole), keeping the order.
+    void KeepNewestCopies();
     void WorkerLoop();
+    void RunBeforeQueue();
+
+    // The queue: a ring over `ring_`, oldest first. Slots keep their storage when reused.
+    Job& At(size_t i) { return ring_[(head_ + i) % ring_.size()]; }
+    const Job& At(size_t i) const { return ring_[(head_ + i) % ring_.size()]; }
+    Job& Front() { return At(0); }
+    const Job& Front() const { return At(0); }
+    Job& Back() { return At(count_ - 1); }
+    Job& PushBack();  // a fresh job at the end
+    void PopFront();
+    void Recycle(Job& job);  // hands its buffers back, leaving it empty
+    std::string TakeBuffer(size_t size);
 
     FileSystem& fs_;
     const Mode mode_;
     mutable std::mutex mutex_;
     std::condition_variable wake_, progress_;
-    std::deque<Job> queue_;
+    std::vector<Job> ring_;
+    size_t head_ = 0, count_ = 0;
+    std::vector<std::string> spare_;  // byte buffers of finished jobs
+    size_t spareBytes_ = 0;           // their capacity in all
+    Job busy_;       // the head's path, bytes and group while it is being written (swapped out)
+    Names names_;    // for the writes of the head
+    std::function<void()> beforeQueue_;
+    bool inBeforeQueue_ = false;
     bool headBusy_ = false, stop_ = false, retryNow_ = false;
     uint64_t attempts_ = 0;  // finished tries, for Flush
     std::map<std::string, bool> ours_;  // files whose current content this writer put there

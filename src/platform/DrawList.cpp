@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/Assets.h"
 #include "platform/Camera.h"
@@ -300,9 +301,43 @@ void EmitImage(const Image& im, const RectTransform& rt, float alpha, const Clip
     Finish(cmd, clip, im.gameObject, ctx.list);
 }
 
+// Texts laid out in earlier frames, kept while their text, box, settings and font stay the same:
+// laying out allocates, and most texts on screen hold still. An entry not drawn for a while goes.
+struct KeptLayout {
+    std::string text;
+    TextSettings settings;
+    const IFontMetrics* metrics = nullptr;
+    uint64_t fonts = 0;
+    TextLayout layout;
+    uint64_t used = 0;
+};
+struct LayoutCache {
+    std::unordered_map<const Text*, KeptLayout> entries;
+    uint64_t builds = 0;
+};
+LayoutCache& Layouts() {
+    thread_local LayoutCache cache;
+    return cache;
+}
+constexpr uint64_t kLayoutKeepBuilds = 120;
+
+const TextLayout& LayoutOf(const Text& tx, const TextSettings& settings, const IFontMetrics& metrics) {
+    LayoutCache& cache = Layouts();
+    KeptLayout& k = cache.entries[&tx];
+    if (k.used == 0 || k.metrics != &metrics || k.fonts != metrics.version() || !(k.settings == settings) || k.text != tx.text) {
+        k.text = tx.text;
+        k.settings = settings;
+        k.metrics = &metrics;
+        k.fonts = metrics.version();
+        k.layout = RichText::Layout(tx.text, settings, metrics);
+    }
+    k.used = cache.builds;
+    return k.layout;
+}
+
 void EmitText(const Text& tx, const RectTransform& rt, float alpha, const Clip& clip, UIContext& ctx) {
     if (tx.text.empty() || tx.color.a * alpha <= 0) return;
-    TextLayout layout = RichText::Layout(tx.text, TextSettings::From(tx, rt.rect), ctx.metrics);
+    const TextLayout& layout = LayoutOf(tx, TextSettings::From(tx, rt.rect), ctx.metrics);
     int H = ctx.H;
     const Affine2& m = rt.toCanvas;
     auto toScreen = [&](Vector2 p) {
@@ -380,7 +415,14 @@ const std::vector<Canvas*>& SortedCanvases(Scene& scene) {
         for (Canvas* c : found)
             if (c->enabled && c->gameObject->activeInHierarchy()) list.push_back(c);
     }
-    std::stable_sort(list.begin(), list.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // In sorting order, those with the same order as found (std::stable_sort would take a
+    // buffer from the heap every frame for these few).
+    for (size_t i = 1; i < list.size(); ++i) {
+        Canvas* c = list[i];
+        size_t j = i;
+        for (; j > 0 && list[j - 1]->sortingOrder > c->sortingOrder; --j) list[j] = list[j - 1];
+        list[j] = c;
+    }
     return list;
 }
 
@@ -437,8 +479,14 @@ void DrawList::Build(Scene& scene, const IFontMetrics& metrics, int W, int H, Dr
         if (cam->isActiveAndEnabled()) BuildWorld(scene, cam, W, H, list);
     }
     UIContext ctx{metrics, H, list};
+    LayoutCache& layouts = Layouts();
+    ++layouts.builds;
     for (Canvas* c : SortedCanvases(scene)) {
         c->Layout();  // the frame's updates may have moved things since the event pass
         WalkUI(c->gameObject, InheritedAlpha(c->gameObject), Clip{}, true, ctx);
+    }
+    for (auto it = layouts.entries.begin(); it != layouts.entries.end();) {
+        if (layouts.builds - it->second.used > kLayoutKeepBuilds) it = layouts.entries.erase(it);
+        else ++it;
     }
 }

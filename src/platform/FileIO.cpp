@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <climits>
 #include <cerrno>
 #include <filesystem>
@@ -15,7 +16,18 @@ namespace FileIO {
 static std::atomic<unsigned> g_tempCounter{0};
 
 std::string TempNameFor(const std::string& path) {
-    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter++);
+    std::string out;
+    TempNameFor(path, out);
+    return out;
+}
+
+void TempNameFor(const std::string& path, std::string& out) {
+    char num[24];
+    out.assign(path);
+    out += ".tmp-";
+    out.append(num, std::to_chars(num, num + sizeof num, static_cast<long>(::getpid())).ptr);
+    out += '-';
+    out.append(num, std::to_chars(num, num + sizeof num, g_tempCounter++).ptr);
 }
 
 int WriteSyncedTemp(FileSystem& fs, const std::string& temp, const std::string& bytes, const char*& step) {
@@ -83,9 +95,15 @@ std::string KeepAside(const std::string& path, FileSystem& fs) {
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    if (dir.back() == '/') return dir + name;
-    return dir + "/" + name;
+    std::string out;
+    Join(dir, name, out);
+    return out;
+}
+
+void Join(const std::string& dir, const std::string& name, std::string& out) {
+    out.assign(dir);
+    if (!dir.empty() && dir.back() != '/') out += '/';
+    out += name;
 }
 
 std::string DataDirProblem(const std::string& dir) {
@@ -101,9 +119,16 @@ std::string DataDirProblem(const std::string& dir) {
 }
 
 std::string ParentOf(const std::string& path) {
+    std::string out;
+    ParentOf(path, out);
+    return out;
+}
+
+void ParentOf(const std::string& path, std::string& out) {
     size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    if (slash == std::string::npos) out.assign(".");
+    else if (slash == 0) out.assign("/");
+    else out.assign(path, 0, slash);
 }
 
 }  // namespace FileIO

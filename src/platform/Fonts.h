@@ -10,6 +10,8 @@ public:
     virtual float Ascent(float size) const = 0;
     virtual float Descent(float size) const = 0;  // positive, below the baseline
     virtual float LineHeight(float size) const = 0;
+    // Changes whenever the metrics do (a font opened or closed): layouts kept from before are stale.
+    virtual uint64_t version() const { return 0; }
 };
 
 class ApproximateFontMetrics : public IFontMetrics {

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -13,7 +14,9 @@
 PrefsStore::PrefsStore(std::string path) : path_(std::move(path)) {}
 PrefsStore::PrefsStore(std::string path, DiskWriter& writer) : path_(std::move(path)), writer_(&writer) {}
 PrefsStore::~PrefsStore() {
-    if (!path_.empty()) writer().Flush();
+    if (path_.empty()) return;
+    WriteHeld();
+    writer().Flush();
 }
 
 DiskWriter& PrefsStore::writer() const { return writer_ ? *writer_ : StoreFormat::DirectWriter(); }
@@ -61,8 +64,53 @@ bool PrefsStore::Decode(const std::string& bytes, std::map<std::string, int>& in
 }
 
 std::string PrefsStore::Encode() const {
-    nlohmann::json doc = {{"ints", ints_}, {"floats", floats_}};
-    return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string out;
+    EncodeInto(out);
+    return out;
+}
+
+namespace {
+// A key as the JSON library writes it (with its quotes). Plain printable ASCII is copied; anything
+// to escape or to check as UTF-8 goes through the library itself, so the bytes are always its own.
+void AppendKey(std::string& out, const std::string& key) {
+    for (unsigned char c : key)
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') {
+            out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            return;
+        }
+    out += '"';
+    out += key;
+    out += '"';
+}
+}  // namespace
+
+// {"floats":{...},"ints":{...}}: the members in name order, numbers as the JSON library prints them
+// (a float widened to double, in its shortest round-trip form), so the file stays byte for byte
+// what the library's own dump gave.
+void PrefsStore::EncodeInto(std::string& out) const {
+    out.clear();
+    out += "{\"floats\":{";
+    char num[64];
+    bool first = true;
+    for (const auto& [key, value] : floats_) {
+        if (!first) out += ',';
+        first = false;
+        AppendKey(out, key);
+        out += ':';
+        const double d = value;
+        if (std::isfinite(d)) out.append(num, nlohmann::detail::to_chars(num, num + sizeof num, d));
+        else out += "null";  // never stored (refused on the way in), but that is what the library writes
+    }
+    out += "},\"ints\":{";
+    first = true;
+    for (const auto& [key, value] : ints_) {
+        if (!first) out += ',';
+        first = false;
+        AppendKey(out, key);
+        out += ':';
+        out.append(num, std::to_chars(num, num + sizeof num, value).ptr);
+    }
+    out += "}}";
 }
 
 static bool CheckPrefsFile(const std::string& bytes) {
@@ -105,6 +153,7 @@ void PrefsStore::DropUnknownKeys(const std::string& file) {
 }
 
 bool PrefsStore::Load() {
+    if (!path_.empty()) WriteHeld();  // a held change is the newest file: on disk before reading
     ints_.clear();
     floats_.clear();
     lost_ = false;
@@ -179,10 +228,24 @@ void PrefsStore::DeleteAll() {
 void PrefsStore::Write() {
     ++writes_;
     if (path_.empty()) return;
-    writer().Replace(path_, Encode(), &CheckPrefsFile);
+    if (hold_) {
+        dirty_ = true;
+        return;
+    }
+    Queue();
 }
 
-bool PrefsStore::Flush() { return path_.empty() || writer().Flush(); }
+void PrefsStore::Queue() {
+    dirty_ = false;  // first: the writer may ask for held changes again while this is queued
+    EncodeInto(encoded_);
+    writer().Replace(path_, encoded_, &CheckPrefsFile);
+}
+
+bool PrefsStore::Flush() {
+    if (path_.empty()) return true;
+    WriteHeld();
+    return writer().Flush();
+}
 
 int PlayerPrefs::GetCount(const std::string& key) {
     int value = GetInt(key, 0);

@@ -11,6 +11,9 @@ class DiskWriter;
 // writes on a worker thread so the frame never waits for the disk). The file being replaced is
 // kept as "prefs.json.lastgood". Loading tries the file, then that copy, then starts empty; an
 // unreadable file is kept aside, never overwritten.
+//
+// A store told to hold its changes (the runtime's, see HoldChanges) encodes the file once for all
+// the changes of a frame instead of once per change.
 class PrefsStore {
 public:
     explicit PrefsStore(std::string path = "");
@@ -36,14 +39,28 @@ public:
     bool Flush();
     DiskWriter& diskWriter() const { return writer(); }
 
+    // From now on a change only marks the file as changed; WriteHeld queues it. The owner must
+    // call WriteHeld at the end of each frame and have the writer call it before it queues,
+    // groups or flushes anything else (DiskWriter::BeforeQueue), so the files reach the disk in
+    // the order of the changes. Flush, Load and the destructor write what is held themselves.
+    void HoldChanges() { hold_ = true; }
+    // Queues the file if a change is held (one encoding however many values changed).
+    void WriteHeld() {
+        if (dirty_) Queue();
+    }
+    bool changeHeld() const { return dirty_; }
+
     // The exact bytes of the file for the current values.
     std::string Encode() const;
+    // The same into `out` (its storage is reused), without building a JSON document.
+    void EncodeInto(std::string& out) const;
     // Reads a file's bytes; false with the reason when it's not a whole, well-formed file.
     static bool Decode(const std::string& bytes, std::map<std::string, int>& ints,
                        std::map<std::string, float>& floats, std::string& why);
 
 private:
     void Write();
+    void Queue();
     bool LoadFile(const std::string& file, std::string& why);
     void DropUnknownKeys(const std::string& file);
     DiskWriter& writer() const;
@@ -54,6 +71,8 @@ private:
     std::set<std::string> known_;
     int writes_ = 0;
     bool lost_ = false;
+    bool hold_ = false, dirty_ = false;
+    std::string encoded_;  // the last bytes queued, kept for their storage
 };
 
 // Static access to the run's store, as the game code uses it.
@@ -85,7 +104,10 @@ public:
 
     // Once the saved game has been replaced wholesale (the support code, a new game) the running
     // scene is stale: nothing it still does may write until the next scene load lifts this.
-    static void Seal() { sealed_ = true; }
+    static void Seal() {
+        store().WriteHeld();  // what the replacement wrote goes out before anything is refused
+        sealed_ = true;
+    }
     static void Unseal() { sealed_ = false; }
     static bool sealed() { return sealed_; }
 

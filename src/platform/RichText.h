@@ -55,6 +55,7 @@ struct TextSettings {
     Color color = Color::white();
 
     static TextSettings From(const Text& t, const Rect& box);
+    bool operator==(const TextSettings&) const = default;
 };
 
 namespace RichText {

@@ -22,9 +22,21 @@ Runtime::Runtime(IBackend& backend, RuntimeOptions options)
       saves_(options_.dataDir, diskWriter_) {
     if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
     folderLock = IFolderLock::MakeDefault();
+    // A sale changes the wallet and more keys in one frame: the file is encoded once, at the end
+    // of the frame, and before anything else reaches the writer, so the order on disk stays the
+    // order of the changes. A crash loses at most the current frame's preference changes.
+    prefs_.HoldChanges();
+    diskWriter_.BeforeQueue([this] { prefs_.WriteHeld(); });
 }
 
 Runtime::~Runtime() {
+    Shutdown();  // closing the writer puts what the preferences hold in its queue first
+    // The writer outlives the stores (members go in reverse order): it must not call back into
+    // the preferences once they are gone.
+    diskWriter_.BeforeQueue(nullptr);
+}
+
+void Runtime::Shutdown() {
     if (!wired_) return;  // never got the folder: nothing of it, nor of the engine, is ours
     SceneManager::UnloadAll();
     PlayerPrefs::SetStore(nullptr);
@@ -83,11 +95,17 @@ bool Runtime::Start() {
     if (std::string problem = SceneManager::RunStartCheck(); !problem.empty()) return fail(problem);
     Debug::Log("Shopfront " + Application::version() + " seed " + std::to_string(seed_) + " data " + options_.dataDir);
     started_ = SceneManager::LoadNow(options_.firstScene);
+    prefs_.WriteHeld();
     return started_;
 }
 
 void Runtime::Frame(float unscaledDelta) {
     if (!started_) return;
+    RunFrame(unscaledDelta);
+    prefs_.WriteHeld();  // every preference change of the frame, in one file
+}
+
+void Runtime::RunFrame(float unscaledDelta) {
     Input::SetFrame(backend_.PollInput());
     if (Input::frame().quitRequested) Application::Quit();
     // A phone may end an app in the background without warning: the game saves what it still

@@ -69,6 +69,8 @@ public:
     static std::string DefaultAssetsDir();
 
 private:
+    void RunFrame(float unscaledDelta);
+    void Shutdown();
     IBackend& backend_;
     RuntimeOptions options_;
     DiskWriter diskWriter_;  // both stores write through it, off the main thread, in order

@@ -60,15 +60,16 @@ bool SaveStore::Write(const std::string& id, const json& value) {
     return writer().Replace(PathOf(id), Encode(value), &CheckSaveFile);
 }
 
-bool SaveStore::WriteEncoded(const std::string& id, std::string bytes) {
+bool SaveStore::WriteEncoded(const std::string& id, std::string_view bytes) {
     if (!ValidId(id)) {
         Debug::LogError("Refusing to save under a bad identifier: " + id);
         return false;
     }
     ++writes_;
     known_.erase(id);
-    knownBytes_[id] = bytes;
-    return writer().Replace(PathOf(id), std::move(bytes), &CheckSaveFile);
+    knownBytes_[id].assign(bytes);  // the entry's storage is reused from one save to the next
+    FileIO::Join(dir_, id, path_);  // PathOf, in a reused string
+    return writer().Replace(path_, bytes, &CheckSaveFile);
 }
 
 bool SaveStore::Flush() { return writer().Flush(); }

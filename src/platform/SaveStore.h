@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Log.h"
 
@@ -39,7 +40,7 @@ public:
     // The same for bytes the caller encoded itself (a record written often, with its own fast
     // encoder); they must be exactly what Encode gives. The value in memory is decoded from them
     // only if it is read in this run.
-    bool WriteEncoded(const std::string& id, std::string bytes);
+    bool WriteEncoded(const std::string& id, std::string_view bytes);
     // The stored value; none for a missing file (warning), JSON null, or a file that can't be
     // loaded from either copy (error).
     std::optional<json> Read(const std::string& id) const;
@@ -96,6 +97,7 @@ private:
     DiskWriter* writer_ = nullptr;
     mutable std::map<std::string, json> known_;  // every value written or loaded in this run
     mutable std::map<std::string, std::string> knownBytes_;  // written encoded, not decoded yet
+    std::string path_;  // PathOf, built in place for the writes
     int writes_ = 0;
 };
 

@@ -73,3 +73,28 @@ TEST(GridEncoder, EncodedWritesReadBackAndGiveWayToLaterWrites) {
     SaveStore fresh("/d", writer);  // the next launch reads the file
     EXPECT_EQ(fresh.Load<std::vector<Grid>>("Grid", {}), records);
 }
+
+// The floor is saved into the same buffer each time: a smaller floor after a larger one leaves
+// nothing of the old bytes behind.
+TEST(GridEncoder, ReusedBufferHoldsOnlyTheNewFloor) {
+    std::vector<Grid> big, small = {Cell(1, 2, 3, 4, 5, true, true, GridType::table)}, none;
+    for (int32_t i = 0; i < 40; ++i) big.push_back(Cell(i, i + 1, i % 7, i % 10, i / 10, i % 2 == 0, i % 3 == 0, GridType::table));
+    std::string buffer;
+    for (const std::vector<Grid>* records : {&big, &small, &big, &none}) {
+        const std::vector<Grid>& r = *records;
+        EncodeGridRecords(r, buffer);
+        EXPECT_EQ(buffer, SaveStore::Encode(SaveJson(r))) << r.size() << " records";
+    }
+}
+
+// The achievement record is saved on every sale through its own encoder: the same bytes as the
+// JSON path, over the values a record can hold.
+TEST(AchievementsEncoder, GivesTheSameBytesAsTheJsonPath) {
+    const std::vector<SaveController::AchievementsSave> cases = {
+        {}, {16, 3, 0, 12}, {INT32_MAX, INT32_MIN, -1, 1000000}, {0, 0, 0, 0}};
+    std::string buffer = std::string(300, 'x');  // a reused buffer with old bytes in it
+    for (const auto& rec : cases) {
+        EncodeAchievements(rec, buffer);
+        EXPECT_EQ(buffer, SaveStore::Encode(SaveJson(rec))) << rec.id;
+    }
+}

@@ -289,3 +289,43 @@ TEST_F(DrawListFixture, GradientTintsTopToBottom) {
         EXPECT_EQ(v.color, isTop ? Color(1, 0, 0, 0.5f) : Color(0, 0, 1, 0.5f));
     }
 }
+
+// Layouts are kept from frame to frame; whatever a layout depends on must bring a fresh one.
+TEST_F(DrawListFixture, KeptTextLayoutsFollowTheTextItsBoxAndTheFont) {
+    Screen::width = 540;
+    Screen::height = 960;
+    struct Wide : ApproximateFontMetrics {
+        uint64_t v = 1;
+        float scale = 1;
+        float Advance(uint32_t cp, float size, bool bold) const override { return scale * ApproximateFontMetrics::Advance(cp, size, bold); }
+        uint64_t version() const override { return v; }
+    } wide;
+    Scene scene(1, "t");
+    GameObject* canvas = Build::Canvas(scene, "C");
+    GameObject* g = Build::Rect(canvas, "Label", {0.5f, 0.5f}, {0, 0}, {900, 400});
+    Text* t = Build::AddText(g, "aaaa bbbb", 60);
+    scene.Begin();
+    DrawList l;
+    auto runs = [&] {
+        DrawList::Build(scene, wide, Screen::width, Screen::height, l);
+        std::vector<std::string> out;
+        for (auto& c : l.commands)
+            if (c.source == DrawCommand::Source::Text) out.push_back(c.text);
+        return out;
+    };
+    EXPECT_EQ(runs(), (std::vector<std::string>{"aaaa bbbb"}));
+    EXPECT_EQ(runs(), (std::vector<std::string>{"aaaa bbbb"}));  // kept
+    t->text = "cccc dddd";
+    EXPECT_EQ(runs(), (std::vector<std::string>{"cccc dddd"}));
+    // A box too narrow for both words wraps them.
+    g->GetComponent<RectTransform>()->sizeDelta = {200, 400};
+    EXPECT_EQ(runs(), (std::vector<std::string>{"cccc", "dddd"}));
+    g->GetComponent<RectTransform>()->sizeDelta = {900, 400};
+    EXPECT_EQ(runs(), (std::vector<std::string>{"cccc dddd"}));
+    // Wider glyphs from another font, the same metrics object: wrapped once its version moves.
+    wide.scale = 4;
+    wide.v = 2;
+    EXPECT_EQ(runs(), (std::vector<std::string>{"cccc", "dddd"}));
+    t->fontSize = 20;
+    EXPECT_EQ(runs(), (std::vector<std::string>{"cccc dddd"}));
+}

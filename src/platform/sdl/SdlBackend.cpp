@@ -334,7 +334,9 @@ void SdlBackend::Render(Scene& scene) {
     const SDL_Color bg = SdlRenderer::Background(list.clearColor);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
-    renderer2d_->SetAssetsDir(AssetsDir());
+    // Compared in place: handing over a copy every frame would allocate.
+    const std::string& assets = !options_.assetsDir.empty() ? options_.assetsDir : Application::assetsPath();
+    if (!assets.empty() ? renderer2d_->assetsDir() != assets : renderer2d_->assetsDir().empty()) renderer2d_->SetAssetsDir(AssetsDir());
     renderer2d_->Draw(list);
 
     if (showFrameTime && fonts_.ready()) {

@@ -33,6 +33,7 @@ void SdlFonts::Close() {
     boldPath_.clear();
     regularBytes_.clear();
     boldBytes_.clear();
+    ++version_;
 }
 
 bool SdlFonts::Use(const std::string& regular, const std::string& bold) {
@@ -56,6 +57,7 @@ bool SdlFonts::Use(const std::string& regular, const std::string& bold) {
     ascent_ = static_cast<float>(TTF_FontAscent(probe)) / kMeasureSize;
     descent_ = static_cast<float>(-TTF_FontDescent(probe)) / kMeasureSize;
     lineHeight_ = static_cast<float>(TTF_FontLineSkip(probe)) / kMeasureSize;
+    ++version_;
     Debug::Log("Font: " + regularPath_ + (boldPath_.empty() ? "" : ", bold " + boldPath_));
     return true;
 }

@@ -31,6 +31,7 @@ public:
     float Ascent(float size) const override;
     float Descent(float size) const override;
     float LineHeight(float size) const override;
+    uint64_t version() const override { return version_; }
 
     // White glyphs on transparent, or null. Sizes are whole pixels.
     SDL_Surface* Render(const std::string& utf8, int pixelSize, bool bold);
@@ -45,5 +46,6 @@ private:
     mutable std::unordered_map<uint64_t, float> advances_;  // at kMeasureSize
     float ascent_ = 0.8f, descent_ = 0.2f, lineHeight_ = 1.17f;  // per pixel of size
     ApproximateFontMetrics fallback_;
+    uint64_t version_ = 1;
     static constexpr int kMeasureSize = 64;
 };

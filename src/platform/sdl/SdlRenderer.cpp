@@ -21,6 +21,9 @@ SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; 
 constexpr Color kPlaceholder{1.f, 0.f, 1.f, 1.f};
 constexpr int64_t kTextKeepFrames = 120;
 constexpr int64_t kScaledKeepFrames = 30;
+// A size seen once counts as held when it comes again within this many frames.
+constexpr int64_t kSeenOnceFrames = 3;
+constexpr size_t kSeenOnceProbe = 8;
 constexpr int kScaledMaxPixels = 512 * 512;
 }  // namespace
 
@@ -45,6 +48,7 @@ void SdlRenderer::DropTextures() {
     for (auto& [k, sc] : scaled_)
         if (sc.texture) SDL_DestroyTexture(sc.texture);
     scaled_.clear();
+    seenOnce_.fill({});
     for (auto& [k, t] : texts_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     texts_.clear();
@@ -118,11 +122,27 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Image& image, const SDL_Rect& src, in
     ScaledKey key{&image, src.x, src.y, src.w, src.h, w, h, flip};
     auto it = scaled_.find(key);
     if (it == scaled_.end()) {
+        // Sizes seen once are only noted (in a ring that never allocates): while zooming, or for
+        // a picture that moves through sizes, most are never seen again.
+        // A few slots from the key's hash on; a new one takes the stalest of them.
+        const size_t home = ScaledHash()(key);
+        SeenOnce* seen = nullptr;
+        SeenOnce* stalest = nullptr;
+        for (size_t i = 0; i < kSeenOnceProbe; ++i) {
+            SeenOnce& s = seenOnce_[(home + i) % seenOnce_.size()];
+            if (s.key == key && frame_ - s.frame <= kSeenOnceFrames) seen = &s;
+            if (!stalest || s.frame < stalest->frame) stalest = &s;
+        }
+        if (!seen) {
+            *stalest = {key, frame_};
+            ++scaledOnce_;
+            return nullptr;  // drawn scaled this once
+        }
+        if (seen->frame == frame_) return nullptr;  // another of the same size this frame
         Scaled fresh;
-        fresh.firstSeen = fresh.lastUsed = frame_;
-        scaled_.emplace(key, fresh);
-        ++scaledOnce_;
-        return nullptr;  // drawn scaled this once
+        fresh.firstSeen = seen->frame;
+        seen->frame = -kSeenOnceFrames - 1;
+        it = scaled_.emplace(key, fresh).first;
     }
     Scaled& sc = it->second;
     sc.lastUsed = frame_;
@@ -642,7 +662,7 @@ void SdlRenderer::Draw(const DrawList& list) {
     Flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (frame_ - it->second.lastUsed > (it->second.made ? kScaledKeepFrames : 2)) {
+        if (frame_ - it->second.lastUsed > kScaledKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = scaled_.erase(it);
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,7 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     void SetAssetsDir(std::string dir) { assetsDir_ = std::move(dir); }
+    const std::string& assetsDir() const { return assetsDir_; }
     // The frame's background, opaque: the same bytes wherever it is filled in (the screen, the
     // kept layers, their edges), so a kept picture matches one drawn straight.
     static SDL_Color Background(Color c);
@@ -107,6 +109,11 @@ private:
         }
     };
     std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled_;
+    struct SeenOnce {
+        ScaledKey key{};
+        int64_t frame = -1000;
+    };
+    std::array<SeenOnce, 2048> seenOnce_{};
     bool software_ = false;
     int64_t frame_ = 0;
     int drawCalls_ = 0;
