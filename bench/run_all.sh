@@ -206,7 +206,7 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
         for (r=1;r<=3;r++) { for (k=1;k<=3;k++) A[r,k]+=x[r]*x[k]; B[r]+=x[r]*y[i] } }
       for (p=1;p<=3;p++) { for (r=p+1;r<=3;r++) { f=A[r,p]/A[p,p]; for (k=p;k<=3;k++) A[r,k]-=f*A[p,k]; B[r]-=f*B[p] } }
       for (r=3;r>=1;r--) { s=B[r]; for (k=r+1;k<=3;k++) s-=A[r,k]*X[k]; X[r]=s/A[r,r] }
-      printf "%.0f + %.0f·tables + %.0f·customers", X[1], X[2], X[3]
+      printf "%.0f %s %.0f·tables %s %.0f·customers", X[1], (X[2] < 0 ? "-" : "+"), (X[2] < 0 ? -X[2] : X[2]), (X[3] < 0 ? "-" : "+"), (X[3] < 0 ? -X[3] : X[3])
     }' "$OUT/cost-points.txt")
   pts=$(commas "$(awk '{printf "%s%d tables/%.1f customers: %d", (NR>1?"; ":""), $1, $2, $3}' "$OUT/cost-points.txt")")
   row "instructions per frame, fit over floors and customers (how the cost grows)" "report it" "≈ $(commas "$fit") (points: $pts); at 5f0457a, before this work: ≈ 11,150 + 27·tables + 3,084·customers" "reported"
