@@ -12,22 +12,33 @@ IAudioDevice* device() { return g_device; }
 void SetDevice(IAudioDevice* d) { g_device = d; }
 }  // namespace Audio
 
+void RecordingAudioDevice::Record(Event e) {
+    // Trimmed by halves so the storage is reused and the cost stays flat.
+    if (events.size() >= 2 * kKeptEvents) events.erase(events.begin(), events.begin() + static_cast<long>(kKeptEvents));
+    events.push_back(std::move(e));
+}
 void RecordingAudioDevice::Play(int sourceId, const std::string& clip, float volume, bool loop) {
-    events.push_back({"play", sourceId, clip, volume});
+    Record({"play", sourceId, clip, volume});
     playing_.erase(std::remove_if(playing_.begin(), playing_.end(), [&](auto& p) { return p.first == sourceId; }), playing_.end());
     if (loop) playing_.push_back({sourceId, true});
 }
 void RecordingAudioDevice::Stop(int sourceId) {
-    events.push_back({"stop", sourceId, "", 0});
+    Record({"stop", sourceId, "", 0});
     playing_.erase(std::remove_if(playing_.begin(), playing_.end(), [&](auto& p) { return p.first == sourceId; }), playing_.end());
 }
-void RecordingAudioDevice::SetVolume(int sourceId, float volume) { events.push_back({"volume", sourceId, "", volume}); }
+void RecordingAudioDevice::SetVolume(int sourceId, float volume) { Record({"volume", sourceId, "", volume}); }
 bool RecordingAudioDevice::IsPlaying(int sourceId) const {
     return std::any_of(playing_.begin(), playing_.end(), [&](auto& p) { return p.first == sourceId; });
 }
-void RecordingAudioDevice::PlayOneShot(const std::string& clip, float volume) { events.push_back({"oneshot", 0, clip, volume}); }
+void RecordingAudioDevice::PlayOneShot(const std::string& clip, float volume) {
+    Record({"oneshot", 0, clip, volume});
+    auto it = std::find_if(oneShots_.begin(), oneShots_.end(), [&](auto& c) { return c.first == clip; });
+    if (it == oneShots_.end()) oneShots_.push_back({clip, 1});
+    else ++it->second;
+}
 int RecordingAudioDevice::CountOneShots(const std::string& clip) const {
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](auto& e) { return e.kind == "oneshot" && e.clip == clip; }));
+    auto it = std::find_if(oneShots_.begin(), oneShots_.end(), [&](auto& c) { return c.first == clip; });
+    return it == oneShots_.end() ? 0 : it->second;
 }
 
 AudioSource::AudioSource() : id_(g_nextSource++) {}

@@ -18,7 +18,8 @@ public:
     virtual void PauseAll(bool paused) = 0;
 };
 
-// Remembers what was asked, for headless runs and tests.
+// Remembers what was asked, for headless runs and tests. Only the latest events are kept (a
+// long headless run would otherwise grow without end); one-shots are counted per clip for good.
 class RecordingAudioDevice : public IAudioDevice {
 public:
     struct Event {
@@ -33,12 +34,15 @@ public:
     bool IsPlaying(int sourceId) const override;
     void PlayOneShot(const std::string& clip, float volume) override;
     void PauseAll(bool paused) override { paused_ = paused; }
-    std::vector<Event> events;
+    static constexpr size_t kKeptEvents = 512;
+    std::vector<Event> events;  // the latest kKeptEvents at least, oldest first
     int CountOneShots(const std::string& clip) const;
     bool paused() const { return paused_; }
 
 private:
+    void Record(Event e);
     std::vector<std::pair<int, bool>> playing_;  // source, looping
+    std::vector<std::pair<std::string, int>> oneShots_;  // clip, times played
     bool paused_ = false;
 };
 

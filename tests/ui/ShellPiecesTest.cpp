@@ -89,6 +89,25 @@ TEST_F(MusicControllerTest, VolumesStartAtFourTenthsAndAreStoredAndApplied) {
     EXPECT_FLOAT_EQ(again.ambience->volume, 0.3f);
 }
 
+// A headless run plays sounds for hours: the recorder keeps its recent events, yet counts every
+// one-shot since it was made.
+TEST(RecordingAudioDevice, KeepsRecentEventsAndCountsEveryOneShot) {
+    RecordingAudioDevice device;
+    for (int i = 0; i < 20000; ++i) {
+        device.PlayOneShot(i % 4 ? "coin" : "button", 0.5f);
+        device.SetVolume(1, 0.25f);
+    }
+    device.Play(2, "music", 0.4f, true);
+    EXPECT_EQ(device.CountOneShots("coin"), 15000);
+    EXPECT_EQ(device.CountOneShots("button"), 5000);
+    EXPECT_EQ(device.CountOneShots("sad"), 0);
+    EXPECT_GE(device.events.size(), RecordingAudioDevice::kKeptEvents);
+    EXPECT_LE(device.events.size(), 2 * RecordingAudioDevice::kKeptEvents);
+    EXPECT_EQ(device.events.back().kind, "play");
+    EXPECT_EQ(device.events.back().clip, "music");
+    EXPECT_TRUE(device.IsPlaying(2));
+}
+
 TEST_F(MusicControllerTest, EffectsPlayOnceOnTheEffectsSourceAndClicksGoThere) {
     RecordingAudioDevice device;
     Audio::SetDevice(&device);
