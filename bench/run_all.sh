@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark of bench/README.md and writes the figures to OUT_DIR/summary.md
 # (default build/bench-results). Expects a built tree (./dev bench builds it first).
-#   bench/run_all.sh [OUT_DIR] [--quick]
-# --quick skips the callgrind runs (the slowest part, a few minutes).
+#   [BASE_SIM=PATH | BASE_REF=REV] bench/run_all.sh [OUT_DIR] [--quick]
+# --quick skips the callgrind runs (the slowest part, a few minutes). BASE_SIM (another build's
+# shopfront-sim) or BASE_REF (a commit to build one from, e.g. main~1) is timed beside this one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,13 @@ SIM="$BUILD_DIR/shopfront-sim"
 GAME="$BUILD_DIR/shopfront"
 SUMMARY="$OUT/summary.md"
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+BASE_SRC=""
+# Leaves nothing behind: the scratch folder, and the scratch worktree of BASE_REF if one was made.
+cleanup() {
+  [ -n "$BASE_SRC" ] && git worktree remove --force "$BASE_SRC" >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
 XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
 line() { printf '%s\n' "$*" >> "$SUMMARY"; }
@@ -34,6 +41,8 @@ verdict() {
     ok = (op == "<=") ? (v + 0 <= l + 0) : (v + 0 >= l + 0)
     print (ok ? "met" : "missed") }'
 }
+# 1091268 -> 1,091,268 (whole numbers; anything else is left as it is)
+commas() { sed -E ':a; s/(^|[^0-9.])([0-9]+)([0-9]{3})($|[^0-9])/\1\2,\3\4/; ta' <<<"$1"; }
 # row FIGURE TARGET MEASURED VERDICT: one line of the summary table
 row() { line "| $1 | $2 | $3 | $4 |"; }
 
@@ -47,6 +56,22 @@ row() { line "| $1 | $2 | $3 | $4 |"; }
   echo "| figure | target | measured | |"
   echo "|---|---|---|---|"
 } > "$SUMMARY"
+
+# BASE_REF=REV (e.g. main~1, the previous main) and no BASE_SIM: that commit's shopfront-sim is
+# built in a scratch worktree and timed beside this build's.
+if [ -z "${BASE_SIM:-}" ] && [ -n "${BASE_REF:-}" ]; then
+  src="$WORK/base-src"
+  echo "building $BASE_REF for the side-by-side timing"
+  if git worktree add --detach "$src" "$BASE_REF" > "$OUT/base-build.log" 2>&1 && BASE_SRC="$src" &&
+     cmake -S "$src" -B "$src/build" -G Ninja >> "$OUT/base-build.log" 2>&1 &&
+     cmake --build "$src/build" --target shopfront-sim -j "${JOBS:-$(nproc)}" >> "$OUT/base-build.log" 2>&1; then
+    BASE_SIM="$src/build/shopfront-sim"
+    BASE_NAME="$BASE_REF ($(git rev-parse --short "$BASE_REF"))"
+  else
+    echo "could not build $BASE_REF (see $OUT/base-build.log): no side-by-side timing"
+  fi
+fi
+BASE_NAME=${BASE_NAME:-previous main}
 
 # The full floor: the last (10 x 12) shop with 120 stocked, auto-refilled tables. The optimiser
 # plays 30 minutes, then the free cells get tables like the ones it placed and the floor is saved;
@@ -90,7 +115,7 @@ for run in $(seq 1 "$WALL_RUNS"); do
       speeds+=("$w") cpus+=("$c")
     fi
   done
-  echo "sim speed run $run: ${speeds[-1]}x wall (${cpus[-1]}x per CPU s)${BASE_SIM:+; previous main ${base[-1]}x (${basecpu[-1]}x)}"
+  echo "sim speed run $run: ${speeds[-1]}x wall (${cpus[-1]}x per CPU s)${BASE_SIM:+; $BASE_NAME ${base[-1]}x (${basecpu[-1]}x)}"
 done
 round() { awk '{printf "%.0f\n", $1}'; }
 m=$(printf '%s\n' "${speeds[@]}" | median | round)
@@ -104,11 +129,11 @@ if [ ${#base[@]} -gt 0 ]; then
   mb=$(printf '%s\n' "${base[@]}" | median | round)
   mbc=$(printf '%s\n' "${basecpu[@]}" | median | round)
   mbx=$(printf '%s\n' "${base[@]}" | best)
-  measured="$measured; previous main in turns: median ${mb}x, best ${mbx}x, ${mbc}x per CPU s; ratio $(ratio "$m" "$mb")x of the medians, $(ratio "$mx" "$mbx")x of the best, $(ratio "$mc" "$mbc")x per CPU s"
+  measured="$measured; $BASE_NAME in turns: median ${mb}x, best ${mbx}x, ${mbc}x per CPU s; ratio $(ratio "$m" "$mb")x of the medians, $(ratio "$mx" "$mbx")x of the best, $(ratio "$mc" "$mbc")x per CPU s"
 else
-  measured="$measured; no previous main to compare (set BASE_SIM)"
+  measured="$measured; no previous main to compare (set BASE_SIM, or BASE_REF=main~1 to build it)"
 fi
-row "game s per wall s, full floor, optimiser, 60 frames/game s, $WALL_MINUTES measured minutes" "≥ 10,000x" "$measured" "$(verdict "$m" ">=" 10000)"
+row "game s per wall s, full floor, optimiser, 60 frames/game s, $WALL_MINUTES measured minutes" "≥ 10,000x" "$(commas "$measured")" "$(verdict "$m" ">=" 10000)"
 
 # 2. Instructions per game second (callgrind): the same start with 0 and 1 measured minutes;
 # the difference over the difference of the game seconds each run reports (the bot may play a
@@ -134,8 +159,8 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
   read -r ips60 ipf60 < <(cg_rate full60 2 60 floor)
   read -r ips10 _ < <(cg_rate full10 2 10 floor)
   echo "instructions per game second: $ips60 at 60 fps, $ips10 at 10 fps"
-  row "instructions per game s (callgrind), full floor, optimiser, 60 frames/game s" "≤ 1,000,000 (aim 600,000)" "$ips60 ($ipf60 a frame)" "$(verdict "$ips60" "<=" 1000000)$(awk -v v="$ips60" 'BEGIN {if (v != "" && v + 0 <= 600000) print ", aim met"}')"
-  row "the same at 10 frames/game s (\`--fps 10\`)" "-" "$ips10" ""
+  row "instructions per game s (callgrind), full floor, optimiser, 60 frames/game s" "≤ 1,000,000 (aim 600,000)" "$(commas "$ips60") ($(commas "$ipf60") a frame)" "$(verdict "$ips60" "<=" 1000000)$(awk -v v="$ips60" 'BEGIN {if (v != "" && v + 0 <= 600000) print ", aim met"}')"
+  row "the same at 10 frames/game s (\`--fps 10\`)" "-" "$(commas "$ips10")" ""
   callgrind_annotate --inclusive=yes "$OUT/callgrind-full60-m1.out" 2>/dev/null | head -60 > "$OUT/profile-fps60.txt" || true
 
   # Per customer: what the customers' own code costs (their step, figure and walk animation:
@@ -181,10 +206,10 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
         for (r=1;r<=3;r++) { for (k=1;k<=3;k++) A[r,k]+=x[r]*x[k]; B[r]+=x[r]*y[i] } }
       for (p=1;p<=3;p++) { for (r=p+1;r<=3;r++) { f=A[r,p]/A[p,p]; for (k=p;k<=3;k++) A[r,k]-=f*A[p,k]; B[r]-=f*B[p] } }
       for (r=3;r>=1;r--) { s=B[r]; for (k=r+1;k<=3;k++) s-=A[r,k]*X[k]; X[r]=s/A[r,r] }
-      printf "%.0f + %.0f·tables + %.0f·customers", X[1], X[2], X[3]
+      printf "%.0f %s %.0f·tables %s %.0f·customers", X[1], (X[2] < 0 ? "-" : "+"), (X[2] < 0 ? -X[2] : X[2]), (X[3] < 0 ? "-" : "+"), (X[3] < 0 ? -X[3] : X[3])
     }' "$OUT/cost-points.txt")
-  pts=$(awk '{printf "%s%d tables/%.1f customers: %d", (NR>1?"; ":""), $1, $2, $3}' "$OUT/cost-points.txt")
-  row "instructions per frame, fit over floors and customers (how the cost grows)" "report it" "≈ $fit (points: $pts); at 5f0457a, before this work: ≈ 11,150 + 27·tables + 3,084·customers" "reported"
+  pts=$(commas "$(awk '{printf "%s%d tables/%.1f customers: %d", (NR>1?"; ":""), $1, $2, $3}' "$OUT/cost-points.txt")")
+  row "instructions per frame, fit over floors and customers (how the cost grows)" "report it" "≈ $(commas "$fit") (points: $pts); at 5f0457a, before this work: ≈ 11,150 + 27·tables + 3,084·customers" "reported"
 else
   row "instructions per game s (callgrind), per customer per frame, the fit over tables and customers" "≤ 1,000,000; ≤ 800; report it" "skipped (--quick or no valgrind)" "not measured"
 fi

@@ -14,11 +14,18 @@
 #include "platform/Log.h"
 
 namespace {
+// Past this many files, or this many bytes, waiting (a disk that can't keep up or keeps failing),
+// only the newest copy of each file waits. A floor save is ~14 KB at most, the rest far less.
 constexpr size_t kMaxQueue = 64;
-// Buffers of finished jobs kept for the next ones: enough for a full queue of small files, so even
-// a writer that keeps falling behind stops allocating, but never more than a few floor saves' worth.
+constexpr size_t kMaxQueueBytes = 64 * 1024;
+// Buffers of finished jobs kept for the next ones: enough for a full queue, so even a writer that
+// keeps falling behind stops allocating.
 constexpr size_t kMaxSpare = kMaxQueue + 2;
-constexpr size_t kMaxSpareBytes = 96 * 1024;
+constexpr size_t kMaxSpareBytes = 2 * kMaxQueueBytes;
+// Buffers hold at least this much, so the small files (preferences, lists, records) can use any
+// spare one and only the floor saves need their own.
+constexpr size_t kSmallBuffer = 1024;
+
 
 std::string ErrText(int err) { return std::generic_category().message(err); }
 
@@ -43,6 +50,9 @@ DiskWriter::Job& DiskWriter::PushBack() {
     if (count_ == ring_.size()) {
         std::vector<Job> bigger(std::max<size_t>(8, ring_.size() * 2));
         for (size_t i = 0; i < count_; ++i) bigger[i] = std::move(At(i));
+        // Room for the names of a save folder in every new slot, so taking a slot later never
+        // has to grow its path.
+        for (size_t i = count_; i < bigger.size(); ++i) bigger[i].path.reserve(longestPath_ + 32);
         ring_ = std::move(bigger);
         head_ = 0;
     }
@@ -56,7 +66,14 @@ DiskWriter::Job& DiskWriter::PushBack() {
     return job;
 }
 
+size_t DiskWriter::JobBytes(const Job& job) {
+    size_t n = job.bytes.size();
+    for (const File& f : job.group) n += f.bytes.size();
+    return n;
+}
+
 void DiskWriter::Recycle(Job& job) {
+    queuedBytes_ -= JobBytes(job);
     const size_t cap = job.bytes.capacity();
     if (spare_.size() < kMaxSpare && cap > std::string().capacity() && spareBytes_ + cap <= kMaxSpareBytes) {
         spareBytes_ += cap;
@@ -150,18 +167,24 @@ void DiskWriter::Enqueue(const std::string& path, std::string_view bytes, Check 
     size_t busy = headBusy_ ? 1 : 0;
     if (count_ > busy && !path.empty() && Back().path == path) {
         Job& back = Back();
+        queuedBytes_ += bytes.size();
+        queuedBytes_ -= back.bytes.size();
         back.bytes.assign(bytes);
         ++back.version;
         ++stats_.merged;
         return;
     }
     std::string buffer = TakeBuffer(bytes.size());
+    longestPath_ = std::max(longestPath_, path.size());
     Job& job = PushBack();
     job.path.assign(path);
+    // Some room to spare: the next copy of a file is often a few bytes longer (a stock of 10).
+    if (buffer.capacity() < bytes.size()) buffer.reserve(std::max(bytes.size() + bytes.size() / 8, kSmallBuffer));
     job.bytes = std::move(buffer);
     job.bytes.assign(bytes);
     job.check = check;
-    if (count_ > kMaxQueue) {
+    queuedBytes_ += bytes.size();
+    if (count_ > kMaxQueue || queuedBytes_ > kMaxQueueBytes) {
         // The disk can't keep up (or keeps failing): keep only the newest copy of each file.
         if (!behindLogged_) {
             Debug::LogWarning("Saving is falling behind; only the newest copy of each file is kept waiting");
@@ -240,6 +263,7 @@ void DiskWriter::EndGroup() {
         Job& job = PushBack();
         job.path.clear();
         job.group = std::move(files);
+        queuedBytes_ += JobBytes(job);
     }
     if (mode_ == Mode::Background && !closed_) {
         lock.unlock();

@@ -131,6 +131,7 @@ private:
     Job& PushBack();  // a fresh job at the end
     void PopFront();
     void Recycle(Job& job);  // hands its buffers back, leaving it empty
+    static size_t JobBytes(const Job& job);
     std::string TakeBuffer(size_t size);
 
     FileSystem& fs_;
@@ -139,6 +140,8 @@ private:
     std::condition_variable wake_, progress_;
     std::vector<Job> ring_;
     size_t head_ = 0, count_ = 0;
+    size_t queuedBytes_ = 0;  // the bytes of the files in the queue
+    size_t longestPath_ = 0;
     std::vector<std::string> spare_;  // byte buffers of finished jobs
     size_t spareBytes_ = 0;           // their capacity in all
     Job busy_;       // the head's path, bytes and group while it is being written (swapped out)

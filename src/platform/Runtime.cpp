@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/AssetReader.h"
 #include "platform/Assets.h"
@@ -22,6 +25,11 @@ Runtime::Runtime(IBackend& backend, RuntimeOptions options)
       saves_(options_.dataDir, diskWriter_) {
     if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
     folderLock = IFolderLock::MakeDefault();
+#if defined(__GLIBC__)
+    // The game allocates on one thread; the disk writer's worker allocates a few times a run (its
+    // first write of each file). An arena of its own would keep ~100 KB resident for that.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // A sale changes the wallet and more keys in one frame: the file is encoded once, at the end
     // of the frame, and before anything else reaches the writer, so the order on disk stays the
     // order of the changes. A crash loses at most the current frame's preference changes.

@@ -205,6 +205,8 @@ RunResult RunGame(const RunSettings& run) {
         customerSamples += 1;
     };
     auto report = [&]() {
+        // Counted before the report itself allocates.
+        const long allocsNow = run.allocations ? run.allocations() : 0;
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         nlohmann::ordered_json r = GameReport(runtime, wall);
         r["framesPerGameSecond"] = run.framesPerSecond;
@@ -221,7 +223,7 @@ RunResult RunGame(const RunSettings& run) {
             r["measuredFrames"] = frames;
             if (customerSamples > 0) r["measuredCustomersShown"] = customerSum / customerSamples;
             if (run.allocations) {
-                long allocs = run.allocations() - measureAllocs;
+                long allocs = allocsNow - measureAllocs;
                 r["measuredAllocations"] = allocs;
                 r["measuredAllocationsPerFrame"] = frames > 0 ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
             }
@@ -254,6 +256,9 @@ RunResult RunGame(const RunSettings& run) {
             out.reportAt = report();
         if (!measuring && run.warmupMinutes > 0 && player.seconds() >= warm) {
             if (run.fillFloor) recorder.Note("floor filled: " + std::to_string(FillFloor()) + " tables added", player.seconds());
+            // The disk worker runs far behind a game this fast: what the warm-up queued (the
+            // bot's purchases, each file's first write) is written now, not in the measured part.
+            runtime.diskWriter().Flush();
             measuring = true;
             measureWall = std::chrono::steady_clock::now();
             measureGame = runtime.gameSeconds();

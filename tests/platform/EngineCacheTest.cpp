@@ -227,30 +227,38 @@ struct Doer : public Behaviour<Doer> {
         if (onUpdate) onUpdate();
     }
 };
+
+using Log = std::vector<std::string>;
+
+// A scene of logging components, one object each, and its frames' logs.
+struct Walked {
+    Scene scene{1, "t"};
+    Log log;
+    template <class T>
+    T* Add(const char* tag) {
+        auto* d = scene.CreateObject(tag)->AddComponent<T>();
+        d->tag = tag;
+        d->log = &log;
+        return d;
+    }
+    Log Frame() {
+        log.clear();
+        scene.Tick(0.016f);
+        return log;
+    }
+};
 }  // namespace
 
 // Only components of shown objects are walked each frame; shown, hidden, copied or shown again
 // in the middle of a frame, each must still update exactly when a walk over all of them would
 // reach it.
 TEST(UpdateList, ShownHiddenAndCopiedComponentsUpdateInOrder) {
-    Scene scene(1, "t");
-    std::vector<std::string> log;
-    auto add = [&](const char* tag) {
-        auto* d = scene.CreateObject(tag)->AddComponent<Doer>();
-        d->tag = tag;
-        d->log = &log;
-        return d;
-    };
-    Doer* a = add("a");
-    Doer* b = add("b");
-    Doer* c = add("c");
-    scene.Begin();
-    auto frame = [&] {
-        log.clear();
-        scene.Tick(0.016f);
-        return log;
-    };
-    using Log = std::vector<std::string>;
+    Walked w;
+    Doer* a = w.Add<Doer>("a");
+    Doer* b = w.Add<Doer>("b");
+    Doer* c = w.Add<Doer>("c");
+    w.scene.Begin();
+    auto frame = [&] { return w.Frame(); };
     EXPECT_EQ(frame(), (Log{"a", "b", "c"}));
     b->gameObject->SetActive(false);
     EXPECT_EQ(frame(), (Log{"a", "c"}));
@@ -289,17 +297,12 @@ TEST(UpdateList, ShownHiddenAndCopiedComponentsUpdateInOrder) {
 }
 
 namespace {
-struct Switched : public Behaviour<Switched> {
-    std::string tag;
-    std::vector<std::string>* log = nullptr;
-    std::function<void()> onStart, onUpdate;
+// A Doer that also logs its Start and runs what the test gives it there.
+struct Switched : public Behaviour<Switched, Doer> {
+    std::function<void()> onStart;
     void Start() override {
         log->push_back(tag + ".Start");
         if (onStart) onStart();
-    }
-    void Update() override {
-        log->push_back(tag);
-        if (onUpdate) onUpdate();
     }
 };
 }  // namespace
@@ -308,12 +311,9 @@ struct Switched : public Behaviour<Switched> {
 // a walk or of the start pass, each must start and update exactly when a walk over every
 // component, checking the flag, would reach it.
 TEST(UpdateList, SwitchedOffComponentsStartAndUpdateInOrder) {
-    Scene scene(1, "t");
-    std::vector<std::string> log;
+    Walked w;
     auto add = [&](const char* tag, bool on) {
-        auto* s = scene.CreateObject(tag)->AddComponent<Switched>();
-        s->tag = tag;
-        s->log = &log;
+        auto* s = w.Add<Switched>(tag);
         s->enabled = on;
         return s;
     };
@@ -321,13 +321,8 @@ TEST(UpdateList, SwitchedOffComponentsStartAndUpdateInOrder) {
     Switched* b = add("b", false);
     Switched* c = add("c", true);
     Switched* d = add("d", false);
-    scene.Begin();
-    auto frame = [&] {
-        log.clear();
-        scene.Tick(0.016f);
-        return log;
-    };
-    using Log = std::vector<std::string>;
+    w.scene.Begin();
+    auto frame = [&] { return w.Frame(); };
     EXPECT_EQ(frame(), (Log{"a.Start", "c.Start", "a", "c"}));
     EXPECT_EQ(frame(), (Log{"a", "c"}));
 

@@ -147,3 +147,32 @@ TEST(StorageFaults, FullDiskWithWorkerKeepsEverythingUntilThereIsRoom) {
     EXPECT_EQ(disk.prefs->GetInt("progress"), 300);
     EXPECT_EQ(disk.saves->Read("Grid"), GridValue(300));
 }
+
+// A disk that stops taking writes while full floor saves (~14 KB each) keep coming between
+// preference changes: the queue is bounded in bytes too, not only in files, so waiting copies
+// can't pile up in memory; the newest of each still lands once there is room.
+TEST(StorageFaults, StalledDiskKeepsFewBigCopiesWaiting) {
+    Disk disk(DiskWriter::Mode::Background);
+    auto floor = [](int v) {
+        json cells = json::array();
+        for (int i = 0; i < 120; ++i)
+            cells.push_back({{"tableID", i % 9}, {"itemID", v}, {"ammount", i % 11}, {"x", i % 10}, {"y", i / 10},
+                             {"autoFill", true}, {"rotated", false}, {"type", "table"}});
+        return cells;
+    };
+    ASSERT_GT(SaveStore::Encode(floor(0)).size(), 11000u);
+    LogCapture cap;
+    disk.faulty.FailEverything(ENOSPC);
+    size_t most = 0;
+    for (int v = 1; v <= 40; ++v) {
+        disk.saves->Write("Grid", floor(v));
+        disk.prefs->SetInt("Money", v);
+        most = std::max(most, disk.writer->pending());
+    }
+    EXPECT_LE(most, 12u);  // a handful of floor copies at most, not 40 of each
+    disk.faulty.Heal();
+    EXPECT_TRUE(disk.writer->Flush());
+    disk.Reopen();
+    EXPECT_EQ(disk.saves->Read("Grid"), floor(40));
+    EXPECT_EQ(disk.prefs->GetInt("Money"), 40);
+}
