@@ -210,6 +210,10 @@ if [ "$QUICK" = 0 ] && command -v valgrind >/dev/null; then
     }' "$OUT/cost-points.txt")
   pts=$(commas "$(awk '{printf "%s%d tables/%.1f customers: %d", (NR>1?"; ":""), $1, $2, $3}' "$OUT/cost-points.txt")")
   row "instructions per frame, fit over floors and customers (how the cost grows)" "report it" "≈ $(commas "$fit") (points: $pts); at 5f0457a, before this work: ≈ 11,150 + 27·tables + 3,084·customers" "reported"
+  # The same, each input moved with the other held still (the pool capped on one floor; floors
+  # with a pool every one of them keeps full): bench/cost_growth.sh.
+  growth=$(bench/cost_growth.sh "$SIM" "$FLOOR" "$OUT")
+  row "instructions per frame, game alone, customers and tables measured apart" "report it" "$(commas "$(tr '\n' ' ' <<<"$growth" | sed 's/ $//')")" "reported"
 else
   row "instructions per game s (callgrind), per customer per frame, the fit over tables and customers" "≤ 1,000,000; ≤ 800; report it" "skipped (--quick or no valgrind)" "not measured"
 fi

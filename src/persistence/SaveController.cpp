@@ -1,6 +1,8 @@
 #include "persistence/SaveController.h"
 
 #include <charconv>
+#include <cstring>
+#include <string_view>
 
 #include <algorithm>
 #include <climits>
@@ -92,23 +94,38 @@ void AppendField(std::string& out, const char* key, int32_t v) {
 }  // namespace
 
 void EncodeGridRecords(const std::vector<SaveController::Grid>& records, std::string& out) {
+    using namespace std::string_view_literals;
     out.clear();
     out.reserve(3 + 2 + records.size() * 112);
-    out += "\xEF\xBB\xBF[";
-    auto field = [&](const char* key, int32_t v) { AppendField(out, key, v); };
+    out += "\xEF\xBB\xBF["sv;
+    // Each record is put together in a local buffer (pieces of known length, no strlen), then
+    // appended once; the longest record (all numbers at INT32_MIN) is under 160 bytes.
+    char rec[192];
     for (size_t i = 0; i < records.size(); ++i) {
         const SaveController::Grid& g = records[i];
-        if (i) out += ',';
-        field("{\"tableID\":", g.tableID);
-        field(",\"itemID\":", g.itemID);
-        field(",\"ammount\":", g.ammount);
-        field(",\"x\":", g.x);
-        field(",\"y\":", g.y);
-        out += g.autoFill ? ",\"autoFill\":true" : ",\"autoFill\":false";
-        out += g.rotated ? ",\"rotated\":true" : ",\"rotated\":false";
-        out += ",\"type\":\"";
-        out += GridTypeName(g.type);  // plain lower-case names: nothing to escape
-        out += "\"}";
+        char* p = rec;
+        auto put = [&p](std::string_view s) {
+            std::memcpy(p, s.data(), s.size());
+            p += s.size();
+        };
+        auto num = [&p](int32_t v) { p = std::to_chars(p, p + 12, v).ptr; };
+        if (i) *p++ = ',';
+        put("{\"tableID\":"sv);
+        num(g.tableID);
+        put(",\"itemID\":"sv);
+        num(g.itemID);
+        put(",\"ammount\":"sv);
+        num(g.ammount);
+        put(",\"x\":"sv);
+        num(g.x);
+        put(",\"y\":"sv);
+        num(g.y);
+        put(g.autoFill ? ",\"autoFill\":true"sv : ",\"autoFill\":false"sv);
+        put(g.rotated ? ",\"rotated\":true"sv : ",\"rotated\":false"sv);
+        put(",\"type\":\""sv);
+        put(GridTypeName(g.type));  // plain lower-case names: nothing to escape
+        put("\"}"sv);
+        out.append(rec, static_cast<size_t>(p - rec));
     }
     out += ']';
 }

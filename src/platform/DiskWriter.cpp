@@ -21,10 +21,10 @@ constexpr size_t kMaxQueueBytes = 64 * 1024;
 // Buffers of finished jobs kept for the next ones: enough for a full queue, so even a writer that
 // keeps falling behind stops allocating.
 constexpr size_t kMaxSpare = kMaxQueue + 2;
-constexpr size_t kMaxSpareBytes = 2 * kMaxQueueBytes;
+constexpr size_t kMaxSpareBytes = kMaxQueueBytes + 32 * 1024;
 // Buffers hold at least this much, so the small files (preferences, lists, records) can use any
 // spare one and only the floor saves need their own.
-constexpr size_t kSmallBuffer = 1024;
+constexpr size_t kSmallBuffer = 512;
 
 
 std::string ErrText(int err) { return std::generic_category().message(err); }

@@ -376,3 +376,31 @@ TEST(AgentTable, ShopWithoutAnyTableSendsTheCustomerBackOut) {
     EXPECT_FLOAT_EQ(ai->posOfProduct.x, 2.5f);
     EXPECT_FLOAT_EQ(ai->posOfProduct.y, -0.5f);
 }
+
+// Steps keep the world points they work with (the target's, their own start) while nothing they
+// come from changed: a way point moved under a walking customer (a shop change moves the
+// spawner's points) and a customer put somewhere else must be seen at the next step.
+TEST(AgentWalk, FreeWalkFollowsAMovedWayPointAndAMovedCustomer) {
+    CustomerWorld w;
+    w.parent->transform().localPosition = {1, 0.5f, 0};  // a grid frame that is not the world's
+    w.parent->transform().localScale = {0.8f, 0.8f, 1};
+    AI* ai = w.Customer({2.5f, -3.f, 0});
+    ai->speed = 1.5f;
+    ai->state = ActualState::GoOutShop;
+    ai->goTo = w.front;
+    w.Steps(5);
+    w.front->transform().SetPosition({4, -2, 0});
+    int steps = 0;
+    while (ai->state == ActualState::GoOutShop && steps < 500) w.Steps(1), ++steps;
+    EXPECT_EQ(ai->state, ActualState::GoAway);
+    EXPECT_LT(Vector3::Distance(ai->transform().position(), {4, -2, 0}), 1e-4f);
+
+    // Put back on the street elsewhere: the next step starts there, not where it stood.
+    ai->transform().localPosition = {0, -3, 0};
+    Vector3 from = ai->transform().position();
+    ai->state = ActualState::GoOutShop;
+    w.Steps(1);
+    float moved = Vector3::Distance(ai->transform().position(), from);
+    EXPECT_GT(moved, 0.01f);
+    EXPECT_LT(moved, 1.5f * Time::fixedDeltaTime + 1e-4f);
+}

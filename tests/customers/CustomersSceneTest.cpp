@@ -17,6 +17,20 @@ const ContentStore& Content() {
     (void)loaded;
     return store;
 }
+
+// A customer from the game's own template in `shop`, shown and started at `at` on the street,
+// walking to the street's end.
+AI* WalkingCustomer(CustomerShop& shop, Vector3 at) {
+    GameObject* templ = BuildCustomerTemplate(shop.scene->CreateObject("T"), Content());
+    GameObject* c = Instantiate(*templ, shop.parent);
+    c->SetActive(true);
+    AI* ai = c->GetComponent<AI>();
+    c->transform().localPosition = at;
+    ai->SetStart();
+    ai->state = ActualState::GoAway;
+    ai->goTo = shop.end;
+    return ai;
+}
 }  // namespace
 
 TEST(CustomersScene, TemplateFigureBubbleAndAnimations) {
@@ -155,19 +169,13 @@ TEST(CustomersScene, WalkingFigureBobsWhileItsAnimatorSleeps) {
     CustomerShop shop;
     shop.spawner->menBody = content.customers().menBody;
     shop.Begin();
-    GameObject* templ = BuildCustomerTemplate(shop.scene->CreateObject("T"), content);
-    GameObject* c = Instantiate(*templ, shop.parent);
-    c->SetActive(true);
-    AI* ai = c->GetComponent<AI>();
+    TableComponnent* table = shop.Table(3, 2, shop.shelf, shop.apple, 2);
+    AI* ai = WalkingCustomer(shop, {-4, -2.5f, 0});  // straight to the right
+    GameObject* c = ai->gameObject;
     auto* look = c->GetComponent<CustomerFigure>();
     Animator* a = ai->animator;
     GameObject* figure = c->Find("Figure");
     ASSERT_EQ(look->figure, figure);
-    TableComponnent* table = shop.Table(3, 2, shop.shelf, shop.apple, 2);
-    c->transform().localPosition = {-4, -2.5f, 0};
-    ai->SetStart();
-    ai->state = ActualState::GoAway;
-    ai->goTo = shop.end;  // straight to the right
 
     std::string seen;
     float phase = 0;
@@ -218,14 +226,7 @@ TEST(CustomersScene, LegsWalkThroughTheirFramesAtSixtyFramesASecond) {
     CustomerShop shop;
     shop.spawner->menBody = content.customers().menBody;
     shop.Begin();
-    GameObject* templ = BuildCustomerTemplate(shop.scene->CreateObject("T"), content);
-    GameObject* c = Instantiate(*templ, shop.parent);
-    c->SetActive(true);
-    AI* ai = c->GetComponent<AI>();
-    c->transform().localPosition = {-4, -2.5f, 0};
-    ai->SetStart();
-    ai->state = ActualState::GoAway;
-    ai->goTo = shop.end;
+    AI* ai = WalkingCustomer(shop, {-4, -2.5f, 0});
     SpriteRenderer* legs = ai->legs[0];
     shop.Tick(2);
     SpriteRef dressed = nullptr;

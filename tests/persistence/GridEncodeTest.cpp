@@ -79,6 +79,8 @@ TEST(GridEncoder, EncodedWritesReadBackAndGiveWayToLaterWrites) {
 TEST(GridEncoder, ReusedBufferHoldsOnlyTheNewFloor) {
     std::vector<Grid> big, small = {Cell(1, 2, 3, 4, 5, true, true, GridType::table)}, none;
     for (int32_t i = 0; i < 40; ++i) big.push_back(Cell(i, i + 1, i % 7, i % 10, i / 10, i % 2 == 0, i % 3 == 0, GridType::table));
+    // The longest record there is.
+    big.push_back(Cell(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, false, false, GridType::nothing));
     std::string buffer;
     for (const std::vector<Grid>* records : {&big, &small, &big, &none}) {
         const std::vector<Grid>& r = *records;

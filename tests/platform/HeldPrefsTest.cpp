@@ -78,6 +78,13 @@ struct Launch {
     }
 };
 
+// The names of the files reported on disk, in order.
+std::vector<std::string> Names(const std::vector<std::pair<std::string, std::string>>& durable) {
+    std::vector<std::string> out;
+    for (auto& [name, bytes] : durable) out.push_back(name);
+    return out;
+}
+
 int MoneyIn(const std::string& bytes) {
     std::map<std::string, int> ints;
     std::map<std::string, float> floats;
@@ -115,10 +122,8 @@ TEST(HeldPrefs, HeldChangeGoesOutBeforeWhatFollowsIt) {
         SaveSystem::store().Write("Codes", SaveStore::json::array({"A"}));
         ASSERT_TRUE(l.rt->diskWriter().Flush());
         auto d = l.Durable();
-        ASSERT_EQ(d.size(), 2u);
-        EXPECT_EQ(d[0].first, "prefs.json");
+        ASSERT_EQ(Names(d), (std::vector<std::string>{"prefs.json", "Codes"}));
         EXPECT_EQ(MoneyIn(d[0].second), 7);
-        EXPECT_EQ(d[1].first, "Codes");
     }
     {
         SCOPED_TRACE("a group");
@@ -135,13 +140,10 @@ TEST(HeldPrefs, HeldChangeGoesOutBeforeWhatFollowsIt) {
         EXPECT_FALSE(PlayerPrefs::store().changeHeld());
         ASSERT_TRUE(l.rt->diskWriter().Flush());
         auto d = l.Durable();
-        ASSERT_EQ(d.size(), 3u);
-        EXPECT_EQ(d[0].first, "prefs.json");
+        // Then the group's files in the order first changed, the preferences as at its end.
+        ASSERT_EQ(Names(d), (std::vector<std::string>{"prefs.json", "prefs.json", "Codes"}));
         EXPECT_EQ(MoneyIn(d[0].second), 1);
-        // The group's files in the order first changed, the preferences as they were at its end.
-        EXPECT_EQ(d[1].first, "prefs.json");
         EXPECT_EQ(d[1].second, R"({"floats":{},"ints":{"Bitcoin":3,"Money":2}})");
-        EXPECT_EQ(d[2].first, "Codes");
     }
     {
         SCOPED_TRACE("a flush");
