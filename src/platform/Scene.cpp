@@ -136,16 +136,22 @@ void Scene::UnlistAt(WalkList& l, Component* c) {
 template <void (Component::*Hook)()>
 void Scene::Walk(WalkList& l, bool Component::*listed) {
     auto& list = l.items;
-    for (l.at = 0; l.at < static_cast<long>(list.size()); ++l.at) {
-        Component* c = list[static_cast<size_t>(l.at)];
+    // The position lives in a register between hooks; a hook sees it in `l` (and may move it).
+    long at = 0;
+    for (long n = static_cast<long>(list.size()); at < n; ++at) {
+        Component* c = list[static_cast<size_t>(at)];
         if (!c->gameObject || !c->gameObject->activeInHierarchy()) {
             c->*listed = false;
-            list.erase(list.begin() + l.at--);
+            list.erase(list.begin() + at--);
+            --n;
             continue;
         }
         if (c->started_ && c->enabled) {
+            l.at = at;
             l.current = c;
             (c->*Hook)();
+            at = l.at;
+            n = static_cast<long>(list.size());
         }
     }
     l.at = -1;

@@ -152,7 +152,7 @@ struct Words {
     void Floats(std::initializer_list<float> vs) { std::memcpy(Grab(vs.size()), vs.begin(), vs.size() * sizeof(float)); }
 };
 
-void PutPlacement(Words& out, const GameObject* g) {
+[[gnu::always_inline]] inline void PutPlacement(Words& out, const GameObject* g) {
     const Transform& t = g->transform();
     const RectTransform* rt = g->GetComponent<RectTransform>();
     uint32_t* w = out.Grab(rt ? 16 : 6);
