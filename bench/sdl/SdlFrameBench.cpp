@@ -4,8 +4,11 @@
 //   xvfb-run -a build/shopfront_sdl_bench [frames] [picture.png]
 // With --game DATA_DIR it plays the game itself from that data folder instead (a full floor
 // saved by `shopfront-sim --full-load --bot optimiser --warmup 30 --data-dir DATA_DIR`): the
-// main thread's CPU time and the heap allocations of each frame (game and drawing), at rest,
-// while panning and while zooming.
+// main thread's CPU time and the heap allocations of each frame (game and drawing, all threads),
+// at rest, while panning and while zooming, with how the floor layers went out (the kept
+// picture as it was, moved with the camera, drawn afresh, or straight); then, back at rest, how
+// many pixels differ from the same frame drawn straight (0 when the kept picture is right).
+// With a picture, a frame in the middle of the pan and of the zoom is saved beside it.
 //   xvfb-run -a build/shopfront_sdl_bench --game DATA_DIR [frames] [picture.png]
 #include <algorithm>
 #include <cmath>
@@ -128,14 +131,18 @@ int RunGame(const std::string& dataDir, int frames, const char* picture) {
         cam->orthographicSize = size;
     }
     // Back at rest: the frame as shown against the same frame with every layer drawn straight.
+    // (While moving the two differ by design: the kept picture is up to half a pixel off and
+    // scaled by nearest neighbour, which moves thin lines of the art by a pixel here and there;
+    // tests/sdl/SdlMovingCameraTest checks moving frames on art made for it.)
     long differing = -1;
     if (Scene* scene = Scene::current()) {
         for (int i = 0; i < 3; ++i) rt.Frame(dt);
         backend.CaptureNextFrame();
         backend.Render(*scene);
-        std::vector<uint8_t> shown(static_cast<size_t>(backend.captureWidth()) * backend.captureHeight() * 4);
-        for (int y = 0; y < backend.captureHeight(); ++y)
-            for (int x = 0; x < backend.captureWidth(); ++x) backend.CapturedPixel(x, y, &shown[(static_cast<size_t>(y) * backend.captureWidth() + x) * 4]);
+        const int w = backend.captureWidth(), h = backend.captureHeight();
+        std::vector<uint8_t> shown(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) backend.CapturedPixel(x, y, &shown[(static_cast<size_t>(y) * w + x) * 4]);
         // Twice: pictures at a new size get their smooth copy on the second frame they are drawn.
         backend.drawer()->keepStaticLayers = false;
         backend.Render(*scene);
@@ -143,11 +150,11 @@ int RunGame(const std::string& dataDir, int frames, const char* picture) {
         backend.Render(*scene);
         backend.drawer()->keepStaticLayers = true;
         differing = 0;
-        for (int y = 0; y < backend.captureHeight(); ++y)
-            for (int x = 0; x < backend.captureWidth(); ++x) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
                 uint8_t p[4];
                 backend.CapturedPixel(x, y, p);
-                differing += std::memcmp(p, &shown[(static_cast<size_t>(y) * backend.captureWidth() + x) * 4], 4) != 0;
+                differing += std::memcmp(p, &shown[(static_cast<size_t>(y) * w + x) * 4], 4) != 0;
             }
     }
     if (picture) {
@@ -169,7 +176,7 @@ int RunGame(const std::string& dataDir, int frames, const char* picture) {
                 pan.allocs, layers(pan));
     std::printf("game frame while zooming: %.3f ms main-thread CPU per frame, %.2f heap allocations per frame (%s)\n", zoom.ms,
                 zoom.allocs, layers(zoom));
-    std::printf("at rest afterwards, pixels differing from the same frame drawn straight: %ld\n", differing);
+    std::printf("back in place and still: %ld pixels differ from the same frame drawn straight\n", differing);
     return 0;
 }
 

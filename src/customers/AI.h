@@ -1,6 +1,6 @@
 #pragma once
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -122,9 +122,13 @@ private:
         Vector3 Work(const Transform* f, Vector3 p);
         // The same point to the bit, so the same position comes out of it.
         static bool SameBits(Vector3 a, Vector3 b) {
-            return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-                   std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-                   std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+            return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
+        }
+        // (std::bit_cast is missing from the browser build's library.)
+        static uint32_t Bits(float f) {
+            uint32_t u;
+            std::memcpy(&u, &f, sizeof u);
+            return u;
         }
     };
     KeptWorld self_;    // the customer's own position, from the last step's end
