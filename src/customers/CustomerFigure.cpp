@@ -1,5 +1,6 @@
 #include "customers/CustomerFigure.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -21,6 +22,20 @@ SpriteRef CustomerFigure::Named(const std::string& name) {
     return Assets::sprites().Has(name) ? Assets::sprites().Find(name) : nullptr;
 }
 
+// The name of a frame of `base`: base + suffix (+ number). Built in one kept string, so a pooled
+// customer dressed anew doesn't allocate once names have been this long before.
+static const std::string& FrameName(const std::string& base, const char* suffix, int number = -1) {
+    static std::string name;
+    name.assign(base);
+    name += suffix;
+    if (number >= 0) {
+        char digits[16];
+        auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        name.append(digits, end);
+    }
+    return name;
+}
+
 void CustomerFigure::Refresh(SpriteRenderer* r, Look& look, bool isLeg) {
     if (r->sprite == look.shown && look.base) return;
     // Dressed anew (or first seen): derive this picture's frames once.
@@ -29,8 +44,8 @@ void CustomerFigure::Refresh(SpriteRenderer* r, Look& look, bool isLeg) {
     if (!look.base) return;
     if (isLeg) {
         for (int k = 0; k < walkFrames; ++k)
-            if (SpriteRef f = Named(look.base->name + "_walk_" + std::to_string(k))) look.frames.push_back(f);
-    } else if (SpriteRef f = Named(look.base->name + "_buy")) {
+            if (SpriteRef f = Named(FrameName(look.base->name, "_walk_", k))) look.frames.push_back(f);
+    } else if (SpriteRef f = Named(FrameName(look.base->name, "_buy"))) {
         look.frames.push_back(f);
     }
 }

@@ -1,5 +1,7 @@
 #include "customers/ObjectPooler.h"
 
+#include <algorithm>
+
 void ObjectPooler::Awake() {
     if (!PublishInstance("One instance of ObjectPooler is already using")) return;
     poolDictionary.clear();
@@ -24,8 +26,9 @@ GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, Vector3 position
     if (it == poolDictionary.end() || it->second.empty()) return nullptr;
     std::deque<GameObject*>& queue = it->second;
     GameObject* obj = queue.front();
-    queue.pop_front();
-    queue.push_back(obj);
+    // Front to back in place: popping and pushing would make the deque free and take a block of
+    // storage every few dozen customers.
+    std::rotate(queue.begin(), queue.begin() + 1, queue.end());
     // The oldest one is still on its way: nobody new this time.
     if (obj->activeSelf()) return nullptr;
 

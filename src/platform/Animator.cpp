@@ -1,5 +1,6 @@
 #include "platform/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Log.h"
@@ -336,6 +337,13 @@ void Animator::Apply() {
     if (targetsFor_ != &clip || trackTargets_.size() != count) {
         targetsFor_ = &clip;
         trackTargets_.clear();
+        if (trackTargets_.capacity() < count) {
+            // Room for the longest clip of any state at once, so a later state never allocates.
+            size_t most = count;
+            for (const auto& st : states)
+                if (st.clip) most = std::max(most, st.clip->tracks.size());
+            trackTargets_.reserve(most);
+        }
         for (auto& track : clip.tracks) {
             const auto& keys = track.curve.keys();
             // Clips are built once and only read from then on.

@@ -44,6 +44,8 @@ Camera* Scene::mainCamera() const {
     return Camera::main;
 }
 
+// A total order (sequence numbers are unique), so a plain sort gives what a stable one would,
+// without the stable sort's heap buffer each time a customer is shown again.
 static bool Before(const Component* a, const Component* b) {
     int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
     if (oa != ob) return oa < ob;
@@ -93,7 +95,7 @@ void Scene::MergeIncoming() {
     std::vector<Component*> fresh;
     fresh.swap(incoming_);
     fresh.erase(std::remove(fresh.begin(), fresh.end(), nullptr), fresh.end());
-    std::stable_sort(fresh.begin(), fresh.end(), Before);
+    std::sort(fresh.begin(), fresh.end(), Before);
     MergeSorted(components_, fresh, scratch_);
     std::vector<Component*> some;
     for (Component* c : fresh)
@@ -312,7 +314,7 @@ void Scene::StartPass() {
     for (int pass = 0; pass < 4; ++pass) {
         if (!revived_.empty()) {
             std::erase(revived_, nullptr);
-            std::stable_sort(revived_.begin(), revived_.end(), Before);
+            std::sort(revived_.begin(), revived_.end(), Before);
             MergeSorted(unstarted_, revived_, scratch_);
             revived_.clear();
         }

@@ -275,7 +275,11 @@ void BalanceRecorder::CheckEarning(double seconds) {
     auto* cat = CreateTablesUI::instance;
     auto* grid = CreateGrid::instance;
     if (!wallet || !cat || !grid) return;
-    EarnOptions o;
+    // A fresh look at the floor, in the storage of the last one.
+    std::vector<EarnOptions::Placed> kept = std::move(earn_.tables);
+    kept.clear();
+    EarnOptions& o = earn_ = EarnOptions{};
+    o.tables = std::move(kept);
     for (int x = 0; x < grid->xSize; ++x)
         for (int y = 0; y < grid->ySize; ++y) {
             const Grid* c = grid->Cell(x, y);

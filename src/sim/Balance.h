@@ -139,6 +139,7 @@ private:
     std::vector<AchievementSeen> collected_, skipped_;
     int32_t chainAt_ = 0;  // the furthest achievement the chain has reached
     int64_t earnChecks_ = 0, deadEnds_ = 0, spentEverythingDeadEnds_ = 0;
+    EarnOptions earn_;  // the floor as the last check saw it; kept for its storage
     double firstDeadEnd_ = -1;
 };
 
