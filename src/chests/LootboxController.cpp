@@ -232,12 +232,6 @@ void LootboxController::GenerateProgressBoxGoal() {
 
 // ---- sliders ----
 
-std::string LootboxController::SliderLabel() const {
-    std::string out;
-    SliderLabel(out);
-    return out;
-}
-
 void LootboxController::SliderLabel(std::string& out) const {
     // "{0}/{1}<sprite name="btc" color=#575757>" with the keys and the goal; set on every sale.
     char num[16];
@@ -285,7 +279,7 @@ void LootboxController::UpdateSlidersUI() {
 }
 
 void LootboxController::ResetButtons() {
-    if (sliderText) sliderText->text = SliderLabel();
+    if (sliderText) SliderLabel(sliderText->text);
     if (innerSlider.img) innerSlider.img->fillAmount = 0;
     if (buttonSlider.img) buttonSlider.img->fillAmount = 0;
     SetPassive(true);

@@ -90,7 +90,6 @@ public:
 
 private:
     void ShowCards(const std::vector<Loot>& loot, bool payOut);
-    std::string SliderLabel() const;
     void SliderLabel(std::string& out) const;  // into `out` (a label's text), reusing its storage
     // Takes the openable look back when the keys no longer cover the goal.
     void MatchOpenableToGoal();

@@ -162,6 +162,10 @@ void Scene::Walk(WalkList& l, bool Component::*listed) {
 
 void Scene::Unlist(Component* c) {
     c->sleeping_ = true;
+    Delist(c);
+}
+
+void Scene::Delist(Component* c) {
     if (c->listedUpdate_) c->listedUpdate_ = false, UnlistAt(updaters_, c);
     if (c->listedFixed_) c->listedFixed_ = false, UnlistAt(fixedUpdaters_, c);
 }
@@ -186,8 +190,7 @@ void Scene::List(Component* c) {
 
 void Scene::OnEnabledChanged(Component* c) {
     if (!c->enabled) {
-        if (c->listedUpdate_) c->listedUpdate_ = false, UnlistAt(updaters_, c);
-        if (c->listedFixed_) c->listedFixed_ = false, UnlistAt(fixedUpdaters_, c);
+        Delist(c);
         return;
     }
     if (c->gameObject && c->gameObject->activeInHierarchy()) List(c);

@@ -84,6 +84,8 @@ private:
     void StartPass();
     // Into the update lists, if it has those hooks, is switched on and not asleep.
     void List(Component* c);
+    // Out of the update lists (without going to sleep).
+    void Delist(Component* c);
     void Restart(Component* c);
 
     int buildIndex_;
