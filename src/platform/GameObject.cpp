@@ -10,15 +10,15 @@
 // ---- Transform ----
 
 Transform* Transform::parent() const {
-    return gameObject_->parent_ ? &gameObject_->parent_->transform_ : nullptr;
+    return gameObject()->parent_ ? &gameObject()->parent_->transform_ : nullptr;
 }
-int Transform::childCount() const { return static_cast<int>(gameObject_->children_.size()); }
+int Transform::childCount() const { return static_cast<int>(gameObject()->children_.size()); }
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
-    return &gameObject_->children_[index]->transform_;
+    return &gameObject()->children_[index]->transform_;
 }
 Transform* Transform::Find(const std::string& path) const {
-    GameObject* g = gameObject_->Find(path);
+    GameObject* g = gameObject()->Find(path);
     return g ? &g->transform() : nullptr;
 }
 
@@ -79,8 +79,8 @@ void Transform::SetPosition(Vector3 world) {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-    GameObject* self = gameObject_;
-    GameObject* target = newParent ? newParent->gameObject_ : nullptr;
+    GameObject* self = gameObject();
+    GameObject* target = newParent ? newParent->gameObject() : nullptr;
     if (target == self->parent_) return;
     for (GameObject* g = target; g; g = g->parent_)
         if (g == self) return;  // can't become a child of its own subtree
@@ -121,7 +121,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 int Transform::GetSiblingIndex() const {
-    GameObject* self = gameObject_;
+    GameObject* self = gameObject();
     if (!self->parent_) return self->scene_ ? self->scene_->RootIndex(self) : 0;
     auto& s = self->parent_->children_;
     for (size_t i = 0; i < s.size(); ++i)
@@ -130,7 +130,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-    GameObject* self = gameObject_;
+    GameObject* self = gameObject();
     if (!self->parent_) return;
     auto& s = self->parent_->children_;
     int cur = GetSiblingIndex();
@@ -141,12 +141,12 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::SetAsLastSibling() {
-    if (gameObject_->parent_) SetSiblingIndex(static_cast<int>(gameObject_->parent_->children_.size()) - 1);
+    if (gameObject()->parent_) SetSiblingIndex(static_cast<int>(gameObject()->parent_->children_.size()) - 1);
 }
 
 // ---- GameObject ----
 
-GameObject::GameObject(std::string n) : name(std::move(n)), transform_(this) {}
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
 GameObject::~GameObject() {
     // Children first, then our components, so nothing sees a half-destroyed parent.
@@ -193,7 +193,7 @@ GameObject* GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
     return raw;
 }
 
-GameObject* FindPath(const std::vector<std::unique_ptr<GameObject>>& level, std::string_view path) {
+GameObject* FindPath(std::span<const std::unique_ptr<GameObject>> level, std::string_view path) {
     const size_t slash = path.find('/');
     const std::string_view head = path.substr(0, slash);
     for (auto& c : level) {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/SmallList.h"
 
 class GameObject;
 class Component;
@@ -39,13 +41,16 @@ private:
 // degrees; the 2D world composes only the z rotation.
 class Transform {
 public:
-    explicit Transform(GameObject* owner) : gameObject_(owner) {}
+    Transform() = default;
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     Vector3 localPosition{};
     Vector3 localEulerAngles{};
     Vector3 localScale{1, 1, 1};
 
-    GameObject* gameObject() const { return gameObject_; }
+    // A transform is always its object's member, so the object is found from its address.
+    GameObject* gameObject() const;
     Transform* parent() const;
     int childCount() const;
     Transform* GetChild(int index) const;
@@ -65,9 +70,6 @@ public:
     void SetAsLastSibling();
     void SetSiblingIndex(int index);
     int GetSiblingIndex() const;
-
-private:
-    GameObject* gameObject_;
 };
 
 namespace detail {
@@ -124,7 +126,6 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     std::string name;
-    int layer = 0;
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -136,7 +137,9 @@ public:
     void SetActive(bool active);
 
     GameObject* parent() const { return parent_; }
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    using Children = SmallList<std::unique_ptr<GameObject>>;
+    using Components = SmallList<std::unique_ptr<Component>, 2>;
+    const Children& children() const { return children_; }
     // Creates a new child object.
     GameObject* CreateChild(const std::string& name);
     // Takes ownership of a detached object as the last child.
@@ -181,7 +184,7 @@ public:
             if (auto* t = g->GetComponent<T>()) return t;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const Components& components() const { return components_; }
 
     void AttachComponent(std::unique_ptr<Component> component);
 
@@ -198,21 +201,34 @@ private:
     // Recomputes activeInHierarchy for this object and its subtree from the parent's.
     void RefreshActive();
 
+    // Thousands of objects make up a full floor: the fields are ordered to leave no gaps.
     Transform transform_;
+
+public:
+    int layer = 0;
+
+private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    Children children_;
+    Components components_;  // most objects have one or two: kept inside the object
     RectTransform* rectTransform_ = nullptr;  // the first one attached
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline GameObject* Transform::gameObject() const {
+    return reinterpret_cast<GameObject*>(const_cast<char*>(reinterpret_cast<const char*>(this)) - offsetof(GameObject, transform_));
+}
+#pragma GCC diagnostic pop
 
 // The object at `path` (names separated by '/') below one of the objects of `level`: the first
 // that matches, going on to the next of the same name when the rest of the path is not below
 // one. Looks by name only, without copying the path (bots and scripts look things up by path).
-GameObject* FindPath(const std::vector<std::unique_ptr<GameObject>>& level, std::string_view path);
+GameObject* FindPath(std::span<const std::unique_ptr<GameObject>> level, std::string_view path);
 
 // Copies a template object with all its children and components under `parent` (null = scene
 // root of the template's scene). References between objects and components inside the copied
@@ -226,44 +242,63 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, Vector3 
 class Component {
 public:
     // Reads as a bool. Switching it also takes the component out of the scene's update and start
-    // lists (or back in, in order), so a switched-off component costs a frame nothing.
+    // lists (or back in, in order), so a switched-off component costs a frame nothing. The flag
+    // inside a component finds its component from its own address, so it holds just a byte.
     class EnabledFlag {
     public:
         operator bool() const { return on_; }
-        EnabledFlag& operator=(bool on) {
-            if (on != on_) {
-                on_ = on;
-                if (owner_) owner_->EnabledChanged();
-            }
-            return *this;
-        }
+        EnabledFlag& operator=(bool on);
         EnabledFlag& operator=(const EnabledFlag& o) { return *this = o.on_; }
         // A copy is a plain value, tied to no component.
-        EnabledFlag(const EnabledFlag& o) : owner_(nullptr), on_(o.on_) {}
+        EnabledFlag(const EnabledFlag& o) : on_(o.on_), loose_(true) {}
 
     private:
         friend class Component;
-        explicit EnabledFlag(Component* owner, bool on = true) : owner_(owner), on_(on) {}
-        Component* owner_;
+        explicit EnabledFlag(bool on) : on_(on) {}
         bool on_;
+        bool loose_ = false;
     };
 
     Component() = default;
     // A copy is a new component with the same settings; the scene gives it its own bookkeeping.
     Component(const Component& o)
         : gameObject(o.gameObject),
-          enabled(this, o.enabled),
+          sequence_(o.sequence_),
+          enabled(o.enabled.on_),
           awoken_(o.awoken_),
           started_(o.started_),
           dormant_(o.dormant_),
-          sequence_(o.sequence_),
           hasUpdate_(o.hasUpdate_),
           hasFixedUpdate_(o.hasFixedUpdate_),
           hasStart_(o.hasStart_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component();
     GameObject* gameObject = nullptr;
-    EnabledFlag enabled{this};
+
+    // Lifecycle bookkeeping, owned by the scene. The flags sit together after the sequence so
+    // the base stays small and a derived class's first fields fill the rest of its last word
+    // (thousands of components live on a full floor).
+    uint64_t sequence_ = 0;
+    EnabledFlag enabled{true};
+    bool awoken_ = false;
+    bool started_ = false;
+    // Not started and left out of the scene's start list while its object is inactive; the
+    // scene puts it back when the object becomes active.
+    bool dormant_ = false;
+    // Whether the class has its own Update / FixedUpdate; the scene calls only those that do.
+    bool hasUpdate_ = true;
+    bool hasFixedUpdate_ = true;
+    // Without Start, Update or FixedUpdate the scene never needs to start it (sprites, images,
+    // colliders ...), so it stays out of the start list.
+    bool hasStart_ = true;
+    // In the scene's Update / FixedUpdate list. Components of inactive objects leave the lists
+    // when the scene meets them and come back when their object is active again.
+    bool listedUpdate_ = false;
+    bool listedFixed_ = false;
+    // Switched off before it started: out of the start list until it is switched on.
+    bool parked_ = false;
+    // Asked to be left out of the update lists until it wakes (a finished animator).
+    bool sleeping_ = false;
 
     Transform& transform() const { return gameObject->transform(); }
     bool isActiveAndEnabled() const { return enabled && gameObject && gameObject->activeInHierarchy(); }
@@ -284,31 +319,24 @@ public:
     // After a copy, redirect references that pointed into the template tree.
     virtual void RemapReferences(const CloneMap&) {}
 
-    // Lifecycle bookkeeping, owned by the scene.
-    bool awoken_ = false;
-    bool started_ = false;
-    // Not started and left out of the scene's start list while its object is inactive; the
-    // scene puts it back when the object becomes active.
-    bool dormant_ = false;
-    uint64_t sequence_ = 0;
-    // Whether the class has its own Update / FixedUpdate; the scene calls only those that do.
-    bool hasUpdate_ = true;
-    bool hasFixedUpdate_ = true;
-    // Without Start, Update or FixedUpdate the scene never needs to start it (sprites, images,
-    // colliders ...), so it stays out of the start list.
-    bool hasStart_ = true;
-    // In the scene's Update / FixedUpdate list. Components of inactive objects leave the lists
-    // when the scene meets them and come back when their object is active again.
-    bool listedUpdate_ = false;
-    bool listedFixed_ = false;
-    // Switched off before it started: out of the start list until it is switched on.
-    bool parked_ = false;
-    // Asked to be left out of the update lists until it wakes (a finished animator).
-    bool sleeping_ = false;
-
 private:
     void EnabledChanged();
 };
+
+// The flag is a member of exactly one component at a fixed place, so its component is found
+// from its address (offsetof on a class with virtual functions is supported by the compilers
+// this game is built with; there are no virtual bases).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline Component::EnabledFlag& Component::EnabledFlag::operator=(bool on) {
+    if (on != on_) {
+        on_ = on;
+        if (!loose_)
+            reinterpret_cast<Component*>(reinterpret_cast<char*>(this) - offsetof(Component, enabled))->EnabledChanged();
+    }
+    return *this;
+}
+#pragma GCC diagnostic pop
 
 // Gives a component its copy operation: `class Foo : public Behaviour<Foo> { ... };`
 template <class Derived, class Base = Component>

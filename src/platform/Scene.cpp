@@ -390,7 +390,7 @@ void Scene::ProcessDestroyQueue() {
             for (Component* c : list) c->OnDestroy();
             tweens_.StopAll(g);
             if (g->parent()) {
-                auto& siblings = const_cast<std::vector<std::unique_ptr<GameObject>>&>(g->parent()->children());
+                auto& siblings = g->parent()->children_;
                 siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == g; }),
                                siblings.end());
             } else {
