@@ -7,6 +7,10 @@
 #include "platform/Scene.h"
 #include "platform/UI.h"
 
+// A full floor holds thousands of objects and components; keep them from growing unnoticed.
+static_assert(sizeof(void*) != 8 || sizeof(Component) <= 40, "Component grew: its fields are packed on purpose");
+static_assert(sizeof(void*) != 8 || sizeof(GameObject) <= 120, "GameObject grew: its fields are packed on purpose");
+
 // ---- Transform ----
 
 Transform* Transform::parent() const {
@@ -146,7 +150,7 @@ void Transform::SetAsLastSibling() {
 
 // ---- GameObject ----
 
-GameObject::GameObject(std::string n) : name(std::move(n)) {}
+GameObject::GameObject(std::string_view n) : name(n) {}
 
 GameObject::~GameObject() {
     // Children first, then our components, so nothing sees a half-destroyed parent.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/ObjectName.h"
 #include "platform/SmallList.h"
 
 class GameObject;
@@ -120,12 +121,14 @@ T* ComponentAs(C* c) {
 
 class GameObject {
 public:
-    explicit GameObject(std::string name = "GameObject");
+    explicit GameObject(std::string_view name = "GameObject");
+    // A copy of a template object shares the template's name entry.
+    explicit GameObject(const ObjectName& name) : name(name) {}
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
-    std::string name;
+    ObjectName name;
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
