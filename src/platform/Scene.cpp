@@ -79,14 +79,19 @@ void Scene::Unregister(Component* c) {
         canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), cv), canvases_.end());
 }
 
-// Merges sorted `fresh` into sorted `list`, dropping removed entries; reuses `scratch`.
-static void MergeSorted(std::vector<Component*>& list, const std::vector<Component*>& fresh, std::vector<Component*>& scratch) {
+// Merges sorted `fresh` into sorted `list`, dropping removed entries. In place from the back, so
+// no second buffer of the list's size is kept (the full list holds every component of the scene).
+// Of equal entries the list's comes first, as std::merge does.
+static void MergeSorted(std::vector<Component*>& list, const std::vector<Component*>& fresh) {
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     if (fresh.empty()) return;
-    scratch.clear();
-    scratch.reserve(list.size() + fresh.size());
-    std::merge(list.begin(), list.end(), fresh.begin(), fresh.end(), std::back_inserter(scratch), Before);
-    list.swap(scratch);
+    size_t i = list.size(), j = fresh.size(), k = i + j;
+    if (k > list.capacity()) list.reserve(k + k / 4);  // room for the objects shown later, not double
+    list.resize(k);
+    while (j > 0) {
+        if (i > 0 && Before(fresh[j - 1], list[i - 1])) list[--k] = list[--i];
+        else list[--k] = fresh[--j];
+    }
 }
 
 void Scene::MergeIncoming() {
@@ -96,22 +101,22 @@ void Scene::MergeIncoming() {
     fresh.swap(incoming_);
     fresh.erase(std::remove(fresh.begin(), fresh.end(), nullptr), fresh.end());
     std::sort(fresh.begin(), fresh.end(), Before);
-    MergeSorted(components_, fresh, scratch_);
+    MergeSorted(components_, fresh);
     std::vector<Component*> some;
     for (Component* c : fresh)
         if (c->hasStart_ || c->hasUpdate_ || c->hasFixedUpdate_) some.push_back(c);
-    MergeSorted(unstarted_, some, scratch_);
+    MergeSorted(unstarted_, some);
     some.clear();
     for (Component* c : fresh)
         if (c->hasUpdate_ && c->enabled && !c->listedUpdate_) some.push_back(c), c->listedUpdate_ = true;
-    MergeSorted(updaters_.items, some, scratch_);
+    MergeSorted(updaters_.items, some);
     some.clear();
     for (Component* c : fresh)
         if (c->hasFixedUpdate_ && c->enabled && !c->listedFixed_) some.push_back(c), c->listedFixed_ = true;
-    MergeSorted(fixedUpdaters_.items, some, scratch_);
+    MergeSorted(fixedUpdaters_.items, some);
     fresh.clear();
-    incoming_.swap(fresh);  // keep the buffer
-    incoming_.clear();
+    // Keep the buffer for the next objects, unless it is the one that held a whole scene's worth.
+    if (fresh.capacity() <= kKeptIncoming) incoming_.swap(fresh);
 }
 
 void Scene::ListAt(WalkList& l, Component* c) {
@@ -318,7 +323,7 @@ void Scene::StartPass() {
         if (!revived_.empty()) {
             std::erase(revived_, nullptr);
             std::sort(revived_.begin(), revived_.end(), Before);
-            MergeSorted(unstarted_, revived_, scratch_);
+            MergeSorted(unstarted_, revived_);
             revived_.clear();
         }
         if (unstarted_.empty()) break;

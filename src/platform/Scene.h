@@ -98,6 +98,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;  // sorted by (ExecutionOrder, sequence)
     std::vector<Component*> incoming_;
+    static constexpr size_t kKeptIncoming = 256;
     // Same order, only those not started yet / with their own Update / FixedUpdate. Those
     // switched off leave it (parked) until they are switched on.
     std::vector<Component*> unstarted_;
@@ -126,7 +127,6 @@ private:
     template <void (Component::*Hook)()>
     static void Walk(WalkList& list, bool Component::*listed);
     static void UnlistAt(WalkList& list, Component* c);
-    std::vector<Component*> scratch_;
     std::vector<Canvas*> canvases_;
     std::vector<BoxCollider*> colliders_;
     std::vector<GameObject*> destroyQueue_;
