@@ -22,6 +22,9 @@ public:
 // long headless run would otherwise grow without end); one-shots are counted per clip for good.
 class RecordingAudioDevice : public IAudioDevice {
 public:
+    // Room for the most it keeps: recording allocates nothing from then on (clip names that fit
+    // a string's own storage).
+    RecordingAudioDevice() { events.reserve(2 * kKeptEvents); }
     struct Event {
         std::string kind;  // "play", "stop", "oneshot", "volume"
         int source;

@@ -19,12 +19,17 @@ namespace {
 constexpr size_t kMaxQueue = 64;
 constexpr size_t kMaxQueueBytes = 64 * 1024;
 // Buffers of finished jobs kept for the next ones: enough for a full queue, so even a writer that
-// keeps falling behind stops allocating.
+// keeps falling behind stops allocating. In bytes: a queue full of the largest files with their
+// room to spare, the file that goes past the limit and the one being written, and a small buffer
+// for every other slot.
 constexpr size_t kMaxSpare = kMaxQueue + 2;
-constexpr size_t kMaxSpareBytes = kMaxQueueBytes + 32 * 1024;
+constexpr size_t kMaxSpareBytes = 2 * kMaxQueueBytes + 32 * 1024;
 // Buffers hold at least this much, so the small files (preferences, lists, records) can use any
 // spare one and only the floor saves need their own.
 constexpr size_t kSmallBuffer = 512;
+// What a buffer for a file of `size` bytes holds: some room to spare, as the next copy of a file
+// is often a few bytes longer (a stock of 10).
+size_t BufferFor(size_t size) { return std::max(size + size / 8, kSmallBuffer); }
 
 
 std::string ErrText(int err) { return std::generic_category().message(err); }
@@ -109,6 +114,23 @@ std::string DiskWriter::TakeBuffer(size_t size) {
     return out;
 }
 
+void DiskWriter::ReserveFor(size_t size) {
+    if (size <= kSmallBuffer) return;  // any spare holds a small file
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A writer that falls behind holds at most this many copies of the file at once: what fits
+    // in the queue before only the newest copies are kept, the copy that goes past the limit,
+    // and the one being written.
+    const size_t wanted = std::min(kMaxSpare, kMaxQueueBytes / size + 2);
+    size_t have = headBusy_ && busy_.bytes.capacity() >= size ? 1 : 0;
+    for (size_t i = 0; i < count_; ++i) have += At(i).bytes.capacity() >= size ? 1 : 0;
+    for (const std::string& b : spare_) have += b.capacity() >= size ? 1 : 0;
+    const size_t cap = BufferFor(size);
+    for (; have < wanted && spare_.size() < kMaxSpare && spareBytes_ + cap <= kMaxSpareBytes; ++have) {
+        spare_.emplace_back().reserve(cap);
+        spareBytes_ += spare_.back().capacity();
+    }
+}
+
 void DiskWriter::Close() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -178,8 +200,7 @@ void DiskWriter::Enqueue(const std::string& path, std::string_view bytes, Check 
     longestPath_ = std::max(longestPath_, path.size());
     Job& job = PushBack();
     job.path.assign(path);
-    // Some room to spare: the next copy of a file is often a few bytes longer (a stock of 10).
-    if (buffer.capacity() < bytes.size()) buffer.reserve(std::max(bytes.size() + bytes.size() / 8, kSmallBuffer));
+    if (buffer.capacity() < bytes.size()) buffer.reserve(BufferFor(bytes.size()));
     job.bytes = std::move(buffer);
     job.bytes.assign(bytes);
     job.check = check;
