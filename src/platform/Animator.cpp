@@ -20,10 +20,12 @@ Animator::Animator(const Animator& o)
       floats_(o.floats_) {}  // targets are looked up again in the copy (RemapReferences)
 
 void Animator::RemapReferences(const CloneMap&) {
-    // The copy's tree is complete here and nothing has run on it yet: its targets are looked up
-    // now, so a pooled or placed copy that first plays in the middle of the game allocates
-    // nothing then. A path that finds nothing yet is looked up again at its first use.
+    // The copy's tree is complete here and nothing has run on it yet: its transitions are indexed
+    // and its targets looked up now, so a pooled or placed copy that first plays in the middle
+    // of the game allocates nothing then. A path that finds nothing yet is looked up again at
+    // its first use.
     ReserveTracks();
+    IndexTransitions();
     for (const auto& st : states)
         if (st.clip)
             for (const auto& track : st.clip->tracks)
@@ -124,6 +126,7 @@ void Animator::RebuildTransitionIndex() {
         return -1;
     };
     namesUnknown_ = false;
+    size_t triggers = 0;
     for (size_t i = 0; i < transitions.size(); ++i) {
         const AnimTransition& t = transitions[i];
         TransitionIndex& x = transitionIndex_[i];
@@ -134,10 +137,12 @@ void Animator::RebuildTransitionIndex() {
         // A parameter never set reads as false or 0, which is what a fresh slot holds.
         x.slots.clear();
         for (auto& c : t.conditions) {
+            triggers += c.kind == AnimCondition::Trigger ? 1 : 0;
             bool isBool = c.kind == AnimCondition::BoolTrue || c.kind == AnimCondition::BoolFalse;
             x.slots.push_back(c.kind == AnimCondition::Trigger ? -1 : isBool ? BoolId(c.parameter) : FloatId(c.parameter));
         }
     }
+    triggers_.reserve(triggers);  // every trigger a transition waits for can be set at once
     leaving_.assign(states.size(), {});
     for (size_t s = 0; s < states.size(); ++s) {
         for (size_t i = 0; i < transitions.size(); ++i)

@@ -37,7 +37,7 @@ public:
     bool IsPlaying(int sourceId) const override;
     void PlayOneShot(const std::string& clip, float volume) override;
     void PauseAll(bool paused) override { paused_ = paused; }
-    static constexpr size_t kKeptEvents = 512;
+    static constexpr size_t kKeptEvents = 64;
     std::vector<Event> events;  // the latest kKeptEvents at least, oldest first
     int CountOneShots(const std::string& clip) const;
     bool paused() const { return paused_; }

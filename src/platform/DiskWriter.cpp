@@ -18,15 +18,14 @@ namespace {
 // only the newest copy of each file waits. A floor save is ~14 KB at most, the rest far less.
 constexpr size_t kMaxQueue = 64;
 constexpr size_t kMaxQueueBytes = 64 * 1024;
-// Buffers of finished jobs kept for the next ones: enough for a full queue, so even a writer that
-// keeps falling behind stops allocating. In bytes: a queue full of the largest files with their
-// room to spare, the file that goes past the limit and the one being written, and a small buffer
-// for every other slot.
-constexpr size_t kMaxSpare = kMaxQueue + 2;
-constexpr size_t kMaxSpareBytes = 2 * kMaxQueueBytes + 32 * 1024;
 // Buffers hold at least this much, so the small files (preferences, lists, records) can use any
 // spare one and only the floor saves need their own.
 constexpr size_t kSmallBuffer = 512;
+// Buffers of finished jobs kept for the next ones: enough for a full queue, so even a writer that
+// keeps falling behind stops allocating. In bytes: a queue full of floor saves with their room to
+// spare, the one that goes past the limit, and a small buffer for every slot.
+constexpr size_t kMaxSpare = kMaxQueue + 2;
+constexpr size_t kMaxSpareBytes = kMaxQueueBytes + kMaxQueueBytes / 8 + 16 * 1024 + kMaxSpare * kSmallBuffer;
 // What a buffer for a file of `size` bytes holds: some room to spare, as the next copy of a file
 // is often a few bytes longer (a stock of 10).
 size_t BufferFor(size_t size) { return std::max(size + size / 8, kSmallBuffer); }
@@ -95,6 +94,9 @@ void DiskWriter::PopFront() {
 }
 
 std::string DiskWriter::TakeBuffer(size_t size) {
+    // Bytes that fit in the string itself need no buffer (and must not use up one that a larger
+    // file will want).
+    if (size <= std::string().capacity()) return std::string();
     // The smallest that holds `size`, else the largest (it grows once).
     size_t best = spare_.size();
     for (size_t i = 0; i < spare_.size(); ++i) {
@@ -118,9 +120,9 @@ void DiskWriter::ReserveFor(size_t size) {
     if (size <= kSmallBuffer) return;  // any spare holds a small file
     std::lock_guard<std::mutex> lock(mutex_);
     // A writer that falls behind holds at most this many copies of the file at once: what fits
-    // in the queue before only the newest copies are kept, the copy that goes past the limit,
-    // and the one being written.
-    const size_t wanted = std::min(kMaxSpare, kMaxQueueBytes / size + 2);
+    // in the queue (the one being written included) before only the newest copies are kept, and
+    // the copy that goes past the limit.
+    const size_t wanted = std::min(kMaxSpare, kMaxQueueBytes / size + 1);
     size_t have = headBusy_ && busy_.bytes.capacity() >= size ? 1 : 0;
     for (size_t i = 0; i < count_; ++i) have += At(i).bytes.capacity() >= size ? 1 : 0;
     for (const std::string& b : spare_) have += b.capacity() >= size ? 1 : 0;
