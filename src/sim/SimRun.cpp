@@ -181,6 +181,7 @@ RunResult RunGame(const RunSettings& run) {
     ScriptPlayer player(runtime, backend, frame);
     BalanceRecorder& recorder = out.recorder;
     std::unique_ptr<Bot> bot = run.bot.empty() ? nullptr : MakeBot(run.bot, run.seed);
+    if (bot && run.fullLoad) bot->buysPopularity = false;  // the speed figures' floor of tables
     BotHands hands(player, backend);
     hands.note = [&](const std::string& m) { recorder.Note(m, player.seconds()); };
     // Every frame, whoever steps it, is seen by the recorder.
@@ -251,6 +252,7 @@ RunResult RunGame(const RunSettings& run) {
     const double end = start + (run.minutes + run.warmupMinutes) * 60.0;
     const double warm = start + run.warmupMinutes * 60.0;
     const double snapshot = start + run.reportAtMinutes * 60.0;
+    recorder.Reserve(end - start);
     while (player.seconds() + frame * 0.5 < end && !runtime.quitRequested()) {
         if (run.reportAtMinutes > 0 && out.reportAt.is_null() && player.seconds() + frame * 0.5 >= snapshot)
             out.reportAt = report();
