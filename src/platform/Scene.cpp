@@ -15,8 +15,7 @@ Scene::~Scene() {
     tearingDown_ = true;
     routines_.Clear();
     tweens_.Clear();
-    for (Component* c : components_)
-        if (c) c->OnDestroy();
+    for (Component* c : Merged()) c->OnDestroy();
     for (Component* c : incoming_)
         if (c) c->OnDestroy();
     // Destroying the objects destroys the controllers, whose destructors clear `instance`.
@@ -28,9 +27,8 @@ Scene::~Scene() {
 
 void Scene::ApplicationPause(bool paused) {
     // A copy: a hook may add or remove components.
-    std::vector<Component*> list = components_;
-    for (Component* c : list)
-        if (c && c->gameObject && c->gameObject->activeInHierarchy()) c->OnApplicationPause(paused);
+    for (Component* c : Merged())
+        if (c->gameObject && c->gameObject->activeInHierarchy()) c->OnApplicationPause(paused);
 }
 
 GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
@@ -65,7 +63,7 @@ void Scene::Unregister(Component* c) {
     if (tearingDown_) return;
     routines_.StopAll(c);
     removedSinceMerge_ = true;
-    for (auto* list : {&components_, &incoming_, &unstarted_, &revived_, &startKept_, &startLate_})
+    for (auto* list : {&incoming_, &unstarted_, &revived_, &startKept_, &startLate_})
         for (auto& p : *list)
             if (p == c) p = nullptr;
     if (startCurrent_ == c) startCurrent_ = nullptr;
@@ -94,6 +92,16 @@ static void MergeSorted(std::vector<Component*>& list, const std::vector<Compone
     }
 }
 
+// Every component of the tree registered before the last merge, in hook order. Built when asked
+// (the scene begins, pauses, ends) rather than kept: a full floor has thousands of components.
+std::vector<Component*> Scene::Merged() const {
+    std::vector<Component*> list;
+    for (auto& r : roots_) r->GetComponentsInChildren<Component>(list, true);
+    std::erase_if(list, [&](const Component* c) { return c->sequence_ >= mergedBefore_; });
+    std::sort(list.begin(), list.end(), Before);
+    return list;
+}
+
 void Scene::MergeIncoming() {
     if (incoming_.empty() && !removedSinceMerge_) return;
     removedSinceMerge_ = false;
@@ -101,7 +109,7 @@ void Scene::MergeIncoming() {
     fresh.swap(incoming_);
     fresh.erase(std::remove(fresh.begin(), fresh.end(), nullptr), fresh.end());
     std::sort(fresh.begin(), fresh.end(), Before);
-    MergeSorted(components_, fresh);
+    mergedBefore_ = nextSequence_;
     std::vector<Component*> some;
     for (Component* c : fresh)
         if (c->hasStart_ || c->hasUpdate_ || c->hasFixedUpdate_) some.push_back(c);
@@ -282,9 +290,7 @@ void Scene::Begin() {
     begun_ = true;
     current_ = this;
     MergeIncoming();
-    std::vector<Component*> list = components_;
-    for (Component* c : list)
-        if (c) WakeComponent(c);
+    for (Component* c : Merged()) WakeComponent(c);
 }
 
 void Scene::Tick(float unscaledDelta) {

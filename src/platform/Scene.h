@@ -79,6 +79,7 @@ public:
 
 private:
     void MergeIncoming();
+    std::vector<Component*> Merged() const;
     void WakeComponent(Component* c);
     void ProcessDestroyQueue();
     void StartPass();
@@ -96,7 +97,9 @@ private:
     float fixedAccumulator_ = 0;
     uint64_t nextSequence_ = 1;
     std::vector<std::unique_ptr<GameObject>> roots_;
-    std::vector<Component*> components_;  // sorted by (ExecutionOrder, sequence)
+    // Components registered before this sequence number have been merged into the lists; those
+    // after it wait in incoming_.
+    uint64_t mergedBefore_ = 1;
     std::vector<Component*> incoming_;
     static constexpr size_t kKeptIncoming = 256;
     // Same order, only those not started yet / with their own Update / FixedUpdate. Those
