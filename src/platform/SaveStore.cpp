@@ -43,11 +43,7 @@ bool SaveStore::Decode(const std::string& bytes, json& out, std::string& why) {
     return why.empty();
 }
 
-static bool CheckSaveFile(const std::string& bytes) {
-    SaveStore::json v;
-    std::string why;
-    return SaveStore::Decode(bytes, v, why);
-}
+static bool CheckSaveFile(const std::string& bytes) { return StoreFormat::CheckSaved(bytes); }
 
 bool SaveStore::Write(const std::string& id, const json& value) {
     if (!ValidId(id)) {

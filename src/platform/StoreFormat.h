@@ -16,5 +16,8 @@ bool ParseJson(const std::string& bytes, nlohmann::json& out, std::string& why);
 bool ParseJson(const std::string& bytes, nlohmann::ordered_json& out, std::string& why);
 // Saved numbers are 32-bit integers; "" when every number fits, else the reason.
 std::string CheckNumbers(const nlohmann::ordered_json& value);
+// Whether ParseJson (as ordered_json) and then CheckNumbers would accept the file, without
+// building the document (the check of every file just written runs at each save).
+bool CheckSaved(const std::string& bytes);
 std::string ErrText(int err);
 }  // namespace StoreFormat
