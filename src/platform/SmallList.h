@@ -21,8 +21,15 @@ public:
         if (onHeap()) ::operator delete(store_.heap);
     }
 
-    T* data() { return onHeap() ? store_.heap : inlineSlots(); }
-    const T* data() const { return onHeap() ? store_.heap : inlineSlots(); }
+    // Without inline slots the heap pointer is the data (null while empty): no test on each walk.
+    T* data() {
+        if constexpr (Inline == 0) return store_.heap;
+        else return onHeap() ? store_.heap : inlineSlots();
+    }
+    const T* data() const {
+        if constexpr (Inline == 0) return store_.heap;
+        else return onHeap() ? store_.heap : inlineSlots();
+    }
     T* begin() { return data(); }
     T* end() { return data() + size_; }
     const T* begin() const { return data(); }

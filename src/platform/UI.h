@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,36 +96,39 @@ public:
     bool raycastTarget = true;
 };
 
+// Hundreds of images make up the interface: the small fields come first, filling the bytes left
+// after Graphic's, so an image fits a 72-byte block.
 class Image : public Behaviour<Image, Graphic> {
 public:
-    enum class Type { Simple, Sliced, Filled };
-    enum class FillMethod { Horizontal, Vertical, Radial360 };
-    SpriteRef sprite = nullptr;
-    Type type = Type::Simple;
-    FillMethod fillMethod = FillMethod::Horizontal;
-    int fillOrigin = 0;  // horizontal: 0 left, 1 right; radial: 0 bottom, 1 right, 2 top, 3 left
-    float fillAmount = 1.f;
+    enum class Type : uint8_t { Simple, Sliced, Filled };
+    enum class FillMethod : uint8_t { Horizontal, Vertical, Radial360 };
     bool fillClockwise = true;
     bool preserveAspect = false;
+    Type type = Type::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    int8_t fillOrigin = 0;  // horizontal: 0 left, 1 right; radial: 0 bottom, 1 right, 2 top, 3 left
+    float fillAmount = 1.f;
+    SpriteRef sprite = nullptr;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor : uint8_t { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 // Text with rich-text tags: <color=#RRGGBB>..</color>, <b>..</b>, <size=N>..</size> and inline
 // sprites <sprite name="btc" color=#FFFFFF>.
 class Text : public Behaviour<Text, Graphic> {
 public:
     Text() { raycastTarget = false; }
-    std::string text;
-    float fontSize = 48;
-    TextAnchor alignment = TextAnchor::MiddleCenter;
+    // The flags first, in the bytes left after Graphic's (a text then fits a 120-byte block).
     bool richText = true;
     bool wrap = true;
     bool autoSize = false;  // shrink between minSize and fontSize to fit
+    std::string text;
+    float fontSize = 48;
     float minSize = 24;
-    bool bold = false;
     float lineSpacing = 1.f;
     Color outlineColor = Color::clear();  // drawn behind the glyphs when its alpha > 0
+    bool bold = false;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
 
     // The player's text size, applied to every Text when it is laid out. Above 1 a text grows
     // but shrinks back to fit its box (never below its normal size); below 1 it shrinks, though
