@@ -186,11 +186,14 @@ std::vector<Hostile> Behaviours(const std::string& good) {
              S::Send(fd, S::Reply("301 Moved", "text/plain", "", "Location: ftp://127.0.0.1:" + std::to_string(s.port()) + "/x\r\n"));
          },
          "Unsupported protocol"},
-        {"wrong content type",
-         [good](S&, int fd, const std::string&) { S::Send(fd, S::Reply("200 OK", "text/html", good)); },
+        // A sign-in page of a hotel's network, or a host's error page, answered as 200.
+        {"an HTML page",
+         [](S&, int fd, const std::string&) {
+             S::Send(fd, S::Reply("200 OK", "text/html", "<html><body>Please sign in</body></html>"));
+         },
          "content type \"text/html\""},
-        {"no content type",
-         [good](S&, int fd, const std::string&) { S::Send(fd, S::Reply("200 OK", "", good)); },
+        {"no content type and no JSON",
+         [](S&, int fd, const std::string&) { S::Send(fd, S::Reply("200 OK", "", "Service Unavailable")); },
          "content type \"\""},
     };
 }
@@ -268,10 +271,7 @@ bool LogHas(const LogCapture& cap, const std::string& part) {
 
 TEST(HostileServer, PromoRepliesEndInTimeAndChangeNothing) {
     HostileRun run("promo");
-    std::vector<Hostile> cases;
-    // The promo client reads the body whatever its type (see PromoRepliesPayWhateverTheirType).
-    for (Hostile& h : Behaviours(kOk))
-        if (std::string(h.expectLog).find("content type") == std::string::npos) cases.push_back(std::move(h));
+    std::vector<Hostile> cases = Behaviours(kOk);
     for (Hostile& h : BadAmounts()) cases.push_back(std::move(h));
     const std::string code = "SECRET-GIFT-42";
     double longest = 0;
@@ -424,4 +424,39 @@ TEST(HostileServer, RemoteSettingsRepliesEndInTimeAndChangeNothing) {
     }
     std::printf("hostile settings servers: %zu cases, longest %.0f ms (timeout %ld ms), 0 state changes\n", cases.size(),
                 longest, kTotalMs);
+}
+
+// Static hosts often label a JSON file text/plain (raw file views) or application/octet-stream:
+// a body that is a JSON object is read whatever its label, and kept for the next run.
+TEST(HostileServer, RemoteSettingsAreReadWhateverTheirType) {
+    HostileRun run("remote-types");
+    const std::string cachePath = (run.dir / "remote-config.json").string();
+    for (const char* type : {"text/plain; charset=utf-8", "application/octet-stream", "", "text/html"}) {
+        SCOPED_TRACE(type);
+        fs::remove(cachePath);
+        HostileServer server([type](HostileServer&, int fd, const std::string&) {
+            HostileServer::Send(fd, HostileServer::Reply("200 OK", type, kSettings));
+        });
+        ASSERT_TRUE(server.ok());
+        ServiceSettings s = ServiceSettings::current();
+        s.remoteConfigUrl = server.base() + "/config.json";
+        std::unique_ptr<IRemoteConfig> config = MakeRemoteConfig(s, run.dir.string());
+        RemoteSettings::SetConfig(config.get());
+        {
+            Scene scene(1, "types");
+            auto* save = scene.CreateObject("Save")->AddComponent<SaveController>();
+            auto* api = scene.CreateObject("Api")->AddComponent<ApiController>();
+            GameObject* promoInput = scene.CreateObject("PromoInput");
+            api->promoInput = promoInput;
+            scene.CreateObject("Bitcoin")->AddComponent<BitcoinController>();
+            scene.Begin();
+            PumpUntil(scene, [&] { return config->origin() == ConfigOrigin::Remote && promoInput->activeSelf(); });
+            EXPECT_EQ(config->origin(), ConfigOrigin::Remote);
+            EXPECT_TRUE(promoInput->activeSelf());
+            EXPECT_EQ(save->cheatString, "let-me-in");
+        }
+        EXPECT_TRUE(fs::exists(cachePath));
+        RemoteSettings::SetConfig(nullptr);
+        MainThread::Drain();
+    }
 }
