@@ -209,7 +209,7 @@ std::string SeedSummary(uint32_t seed, double minutes, const std::vector<BotRun>
               (shops.empty() ? "stays in the first shop for the " + Minutes(r.shown.value("gameSeconds", 0.0)) + " it plays"
                              : shops) +
               "; first ad chest " + at("first ad chest") + ", first progress chest " + at("first progress chest") +
-              ", golden chest never; achievements " + (achievements.empty() ? "none" : achievements) + ".\n";
+              ", golden chest " + at("first golden chest") + "; achievements " + (achievements.empty() ? "none" : achievements) + ".\n";
     }
     for (auto& r : runs) {
         if (r.name != "casual") continue;
@@ -324,17 +324,24 @@ repeats exactly for a seed.
   free timed sale, fills and switches on automatic refill for any table that is empty or does not
   refill itself, and puts every unlocked product on show (switching a table that shows a product
   twice, or buying a table of its kind). With everything on show it buys one more table now and then. Once the next shop
-  is open it keeps that shop's price aside.
+  is open it keeps that shop's price aside. Once the floor is full it spends on popularity, one
+  purchase a visit with three times its price to spare: the cheapest popularity unlockable, a
+  decoration in place of a table that shows a product twice (or of a weaker decoration), the
+  golden chest.
 - optimiser: looks in every 20 game seconds and is greedy on income per minute: it estimates the
   income per minute of the floor from the game's own popularity curves (customers who come in x
   the share of wishes the floor can meet x what a sale leaves after the refill) and makes, each
   visit, up to four purchases with the highest income gained per dollar (a new table, switching a
-  table to another product, or selling a doubled table for a new kind). It takes premium sales by
-  watching the ad, opens the progress chest only when the floor has room for what it unlocks,
-  and moves to the next shop as soon as it can.
+  table to another product, selling a doubled table for a new kind, a popularity unlockable, the
+  most popular decoration it can afford in a free cell or in place of a doubled table or a weaker
+  decoration, the golden chest for the decoration it may open). A purchase that takes less than a
+  tenth of its money is weighed as if it cost that tenth, and it saves up rather than buy
+  something less than half as good as the best purchase it cannot afford yet. It takes premium
+  sales by watching the ad, opens the progress chest only when the floor has room for what it
+  unlocks, and moves to the next shop as soon as it can. With --full-load it buys no popularity:
+  that floor of tables is the load the speed figures are measured on.
 
-No bot buys the golden chest (decorations), popularity unlockables or enters promo codes, so those
-chests stay unopened here.
+No bot enters promo codes, so the promo chest stays unopened here.
 )";
 
 const char* const kDefinitions = R"(

@@ -5,12 +5,15 @@
 #include <map>
 
 #include "chests/LootboxController.h"
+#include "content/Decoration.h"
 #include "content/Items.h"
 #include "content/Table.h"
+#include "content/Unlockable.h"
 #include "customers/PopularityController.h"
 #include "economy/SaleController.h"
 #include "economy/MoneyController.h"
 #include "floor/CreateGrid.h"
+#include "floor/DecorComponent.h"
 #include "floor/EditGrid.h"
 #include "floor/EditSetProducts.h"
 #include "floor/Grid.h"
@@ -25,9 +28,13 @@
 #include "platform/UI.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/ScriptPlayer.h"
+#include "progression/CreateDecorUI.h"
 #include "progression/CreateTablesUI.h"
+#include "progression/DecorationButton.h"
 #include "progression/TableButton.h"
+#include "progression/UnlockController.h"
 #include "progression/UnlockShopController.h"
+#include "progression/UnlockableButton.h"
 #include "sim/SceneProbe.h"
 #include "ui/TutorialController.h"
 #include "ui/UIController.h"
@@ -278,6 +285,81 @@ FloorPlan CurrentPlan() {
     return plan;
 }
 
+// Popularity unlockables not bought yet, in row order.
+std::vector<const Unlockable*> UnboughtUnlockables() {
+    std::vector<const Unlockable*> out;
+    if (auto* uc = UnlockController::instance)
+        for (const Unlockable& u : uc->unlockable)
+            if (!u.unlocked) out.push_back(&u);
+    return out;
+}
+
+bool UnlockableBought(const std::string& name) {
+    if (auto* uc = UnlockController::instance)
+        for (const Unlockable& u : uc->unlockable)
+            if (u.name == name) return u.unlocked;
+    return false;
+}
+
+struct PlacedDecor {
+    int x = 0, y = 0;
+    const Decoration* decor = nullptr;
+};
+
+std::vector<PlacedDecor> PlacedDecorations() {
+    std::vector<PlacedDecor> out;
+    auto* grid = CreateGrid::instance;
+    if (!grid) return out;
+    for (int x = 0; x < grid->xSize; ++x)
+        for (int y = 0; y < grid->ySize; ++y)
+            if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::decor && c->decoration && c->decoration->decor)
+                out.push_back({x, y, c->decoration->decor});
+    return out;
+}
+
+// The least popular decoration on the floor, the first of equals; null when there is none.
+const PlacedDecor* Weakest(const std::vector<PlacedDecor>& decors) {
+    const PlacedDecor* weakest = nullptr;
+    for (auto& d : decors)
+        if (!weakest || d.decor->popularity < weakest->decor->popularity) weakest = &d;
+    return weakest;
+}
+
+// Cells are what a full shop lacks, not money: the most popular unlocked decoration the budget
+// covers (the cheaper of equals).
+const Decoration* BestDecoration(int budget) {
+    const Decoration* best = nullptr;
+    if (auto* dc = CreateDecorUI::instance)
+        for (const DecorLock& d : dc->decorations)
+            if (!d.locked && d.decor && d.decor->price <= budget &&
+                (!best || d.decor->popularity > best->popularity ||
+                 (d.decor->popularity == best->popularity && d.decor->price < best->price)))
+                best = d.decor;
+    return best;
+}
+
+int GoldenChestPrice() {
+    auto* dc = CreateDecorUI::instance;
+    auto* loot = LootboxController::instance;
+    return dc && loot && !dc->IsEverythingUnlocked() ? loot->goldenMoney : 0;
+}
+
+// A table that can make room without taking a product off the floor: it shows one shown elsewhere
+// too, or nothing.
+bool Spare(const Placed& t) { return !t.table->item || ShownCount(t.table->item) > 1; }
+
+const Placed* FirstSpare(const std::vector<Placed>& placed) {
+    for (auto& t : placed)
+        if (Spare(t)) return &t;
+    return nullptr;
+}
+
+int TableRefund(const TableComponnent* t) {
+    int refund = MoneyController::GetRefundPrice(t->table ? t->table->price : 0);
+    if (t->item) refund += MoneyController::GetRefundPrice(t->item->price) * t->actualProducts;
+    return refund;
+}
+
 // The chores of a player who comes back to the game now and then. The casual player and the
 // optimiser share them and differ in how often they come and what they buy.
 class PlayerBot : public Bot {
@@ -452,14 +534,38 @@ protected:
     // Opens a table's stocking panel by tapping it on the floor; pans the camera towards the
     // table when the tap does not reach it.
     bool OpenTable(BotHands& h, const Placed& t) {
+        return OpenCell(h, t.x, t.y, [&] { return EditSetProducts::SelectedTable() == t.table; });
+    }
+
+    // The same for a decoration: its panel offers the sale.
+    bool OpenDecoration(BotHands& h, const PlacedDecor& d) {
+        return OpenCell(h, d.x, d.y, [&] {
+            auto* grid = CreateGrid::instance;
+            auto* edit = EditGrid::instance;
+            const Grid* c = grid ? grid->Cell(d.x, d.y) : nullptr;
+            return edit && edit->x == d.x && edit->y == d.y && c && c->type == GridType::decor;
+        });
+    }
+
+    static bool Covered(Vector2 screen) {
+        Scene* scene = SceneManager::active();
+        if (!scene) return false;
+        EventSystem::LayoutAll(*scene);
+        return EventSystem::HitTest(*scene, screen) != nullptr;
+    }
+
+    template <typename Selected>
+    bool OpenCell(BotHands& h, int x, int y, Selected selected) {
         const Vector2 centre{Screen::width * 0.5f, Screen::height * 0.55f};
         for (int attempt = 0; attempt < 3; ++attempt) {
-            Vector2 p = CellPoint(t.x, t.y);
+            Vector2 p = CellPoint(x, y);
             bool onScreen = p.x > 40 && p.x < Screen::width - 40 && p.y > 330 && p.y < Screen::height - 420;
+            // A button over the cell (the move button at the side, say) would take the tap.
+            if (onScreen && Covered(p)) onScreen = false;
             if (onScreen) {
                 h.TapPoint(p);
                 h.Wait(0.8);
-                if (EditOpen() && EditSetProducts::SelectedTable() == t.table)
+                if (EditOpen() && selected())
                     return true;
                 CloseEdit(h);
             }
@@ -626,6 +732,143 @@ protected:
         return ok;
     }
 
+    // Sells a table back from its panel; true once its cell is free.
+    bool SellTable(BotHands& h, const Placed& t) {
+        if (!OpenTable(h, t)) return false;
+        bool ok = SceneProbe::Tappable(kTablePage + "Sell") && h.Tap(kTablePage + "Sell");
+        h.Wait(1.2);
+        if (EditOpen()) CloseEdit(h);
+        return ok && FreeCellCount() > 0;
+    }
+
+    bool SellDecoration(BotHands& h, const PlacedDecor& d) {
+        const std::string sell = "Canvas/Windows/Edit/Panel/DecorPage/Sell";
+        if (!OpenDecoration(h, d)) return false;
+        bool ok = SceneProbe::Tappable(sell) && h.Tap(sell);
+        h.Wait(1.2);
+        if (EditOpen()) CloseEdit(h);
+        return ok && FreeCellCount() > 0;
+    }
+
+    // Makes room by selling the given table or decoration; with neither, a free cell must be
+    // there already.
+    bool MakeRoom(BotHands& h, const Placed* table, const PlacedDecor* decor) {
+        if (table) return SellTable(h, *table);
+        if (decor) return SellDecoration(h, *decor);
+        return FreeCellCount() > 0;
+    }
+
+    // Drags a scrolling list until `target` lies inside its view: rows under the list's mask
+    // cannot be tapped. The rows of a list may share one name, so the row is found by what it
+    // shows and tapped where it is on screen.
+    bool BringIntoView(BotHands& h, const std::string& viewPath, GameObject* target) {
+        GameObject* view = SceneProbe::Find(viewPath);
+        for (int i = 0; i < 8; ++i) {
+            Scene* scene = SceneManager::active();
+            auto* viewRect = view ? view->GetComponent<RectTransform>() : nullptr;
+            auto* rt = target ? target->GetComponent<RectTransform>() : nullptr;
+            if (!scene || !viewRect || !rt || !target->activeInHierarchy()) return false;
+            EventSystem::LayoutAll(*scene);
+            Vector2 v[4], b[4];
+            viewRect->GetScreenCorners(v);
+            rt->GetScreenCorners(b);
+            auto span = [](const Vector2 c[4], float& lo, float& hi) {
+                lo = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
+                hi = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+            };
+            float vlo, vhi, blo, bhi;
+            span(v, vlo, vhi);
+            span(b, blo, bhi);
+            if (blo >= vlo && bhi <= vhi) return true;
+            // The list follows the finger: move the button to the middle of the view.
+            float d = (vlo + vhi) * 0.5f - (blo + bhi) * 0.5f;
+            d = std::max(-600.f, std::min(600.f, d));
+            const float x = std::min({v[0].x, v[1].x}) + 60;
+            const float mid = (vlo + vhi) * 0.5f;
+            h.DragAndHold({x, mid - d * 0.5f}, {x, mid + d * 0.5f});
+            h.Wait(0.3);
+        }
+        return false;
+    }
+
+    // Taps a button found by what its row shows, once it is scrolled into view.
+    bool TapInList(BotHands& h, const std::string& viewPath, GameObject* button) {
+        if (!button || !button->activeInHierarchy() || !BringIntoView(h, viewPath, button)) return false;
+        auto* sel = button->GetComponent<Selectable>();
+        Vector2 p;
+        if ((sel && !sel->IsInteractable()) || !HeadlessBackend::ScreenPointOf(button, p)) return false;
+        h.TapPoint(p);
+        return true;
+    }
+
+    // Buys a popularity unlockable for money from the unlockables window.
+    bool BuyUnlockable(BotHands& h, const std::string& name) {
+        ClearWay(h);
+        if (!h.Tap("Canvas/Menu/UnlockButton")) return false;
+        h.Wait(0.5);
+        GameObject* buy = nullptr;
+        if (auto* uc = UnlockController::instance; uc && uc->unlockableContent)
+            for (auto& row : uc->unlockableContent->children())
+                if (auto* b = row->GetComponent<UnlockableButton>(); b && b->unlockable && b->unlockable->name == name)
+                    buy = row->Find("NotBought/BuyMoney");
+        if (TapInList(h, "Canvas/Windows/Unlock/Panel/Card/Scroll", buy)) h.Wait(0.6);
+        if (SceneProbe::Shown("Canvas/Windows/Unlock/Panel") && SceneProbe::Shown(Close("Unlock"))) {
+            h.Tap(Close("Unlock"));
+            h.Wait(0.3);
+        }
+        const bool ok = UnlockableBought(name);
+        if (ok && h.note) h.note("first popularity unlockable bought");
+        return ok;
+    }
+
+    // Buys the golden chest for money: it unlocks a decoration.
+    bool BuyGoldenChest(BotHands& h) {
+        auto* dc = CreateDecorUI::instance;
+        if (!dc) return false;
+        const int before = dc->GetNumberDecorationsUnlocked();
+        ClearWay(h);
+        if (!h.Tap("Canvas/Menu/AchievementsButton")) return false;
+        h.Wait(0.3);
+        h.Tap(kAchCard + "Tabs/Chests");
+        h.Wait(0.3);
+        const std::string buy = kAchCard + "ChestsPage/Chests/Offers/GoldenChest/CanUnlock/BuyMoney";
+        if (SceneProbe::Tappable(buy)) {
+            h.Tap(buy);
+            h.Wait(2.0);
+            CloseReward(h);
+        }
+        if (SceneProbe::Shown(kAchCard)) {
+            h.Tap(kAchCard + "Tabs/Achievements");
+            h.Tap(Close("Achievements"));
+        }
+        h.Wait(0.3);
+        dc = CreateDecorUI::instance;  // a wait may have loaded another scene
+        const bool ok = dc && dc->GetNumberDecorationsUnlocked() > before;
+        if (ok && h.note) h.note("first golden chest");
+        return ok;
+    }
+
+    // Buys a decoration for money from the decoration window; it goes to the first free cell.
+    bool BuyDecoration(BotHands& h, const Decoration* d) {
+        if (!d || FreeCellCount() == 0) return false;
+        const size_t before = PlacedDecorations().size();
+        ClearWay(h);
+        if (!h.Tap("Canvas/Menu/DecorationsButton")) return false;
+        h.Wait(0.5);
+        GameObject* buy = nullptr;
+        if (auto* dc = CreateDecorUI::instance)
+            for (DecorationButton* b : dc->decorButtonList)
+                if (b && b->decor == d && b->buyMoneyButton) buy = b->buyMoneyButton->gameObject;
+        if (TapInList(h, "Canvas/Windows/Decorations/Panel/Card/Scroll", buy)) h.Wait(0.6);
+        if (SceneProbe::Shown("Canvas/Windows/Decorations/Panel") && SceneProbe::Shown(Close("Decorations"))) {
+            h.Tap(Close("Decorations"));
+            h.Wait(0.3);
+        }
+        const bool ok = PlacedDecorations().size() > before;
+        if (ok && h.note) h.note("first decoration placed");
+        return ok;
+    }
+
     std::mt19937 rng_;
     TutorialPlayer tutorial_;
     double nextVisit_ = 0;
@@ -633,8 +876,8 @@ protected:
 };
 
 // Comes back every few minutes and does the chores: collects, opens the chests, starts a free
-// sale, refills, puts every new product on show, now and then buys one more table, and moves to
-// the next shop when it can.
+// sale, refills, puts every new product on show, now and then buys one more table (or, once the
+// floor is full, some popularity), and moves to the next shop when it can.
 class CasualBot : public PlayerBot {
 public:
     explicit CasualBot(uint32_t seed) : PlayerBot(seed) {}
@@ -654,7 +897,11 @@ protected:
         }
         // With everything on show and money to spare, one more table of a random kind, showing
         // what the floor shows least of that kind.
-        if (!MissingProducts().empty() || FreeCellCount() == 0) return;
+        if (!MissingProducts().empty()) return;
+        if (FreeCellCount() == 0) {
+            if (buysPopularity) SpendOnPopularity(h);
+            return;
+        }
         std::vector<Table*> kinds;
         for (Table* t : UnlockedKinds())
             if (t->price * 3 <= Money() - Reserve()) kinds.push_back(t);
@@ -668,11 +915,42 @@ protected:
         }
         if (least) BuyTable(h, kind, least);
     }
+
+    // A full shop takes no more tables, so spare money goes into popularity, one purchase a
+    // visit: the cheapest unlockable, else a decoration in place of a table that shows a product
+    // twice (or of a weaker decoration), else the golden chest for a better decoration.
+    void SpendOnPopularity(BotHands& h) {
+        const int spare = Money() - Reserve();
+        const Unlockable* cheapest = nullptr;
+        for (const Unlockable* u : UnboughtUnlockables())
+            if (!cheapest || u->price < cheapest->price) cheapest = u;
+        if (cheapest && cheapest->price * 3 <= spare) {
+            BuyUnlockable(h, cheapest->name);
+            return;
+        }
+        const auto placed = PlacedTables();
+        const Placed* table = FirstSpare(placed);
+        const auto decors = PlacedDecorations();
+        const PlacedDecor* weakest = Weakest(decors);
+        if (const Decoration* d = BestDecoration(spare / 3)) {
+            if (table) {
+                if (MakeRoom(h, table, nullptr)) BuyDecoration(h, d);
+                return;
+            }
+            if (weakest && weakest->decor->popularity < d->popularity) {
+                if (MakeRoom(h, nullptr, weakest)) BuyDecoration(h, d);
+                return;
+            }
+        }
+        const int chest = GoldenChestPrice();
+        if (chest > 0 && chest * 3 <= spare && (table || weakest)) BuyGoldenChest(h);
+    }
 };
 
-// Greedy on income per minute: every 20 game seconds it weighs each purchase it could make by
-// the income per minute it would add for each dollar, and makes the best ones it can afford.
-// Premium sales come from ads, so it takes them whenever no sale runs.
+// Greedy on income per minute: every 20 game seconds it weighs each purchase it could make
+// (tables, products, popularity unlockables, decorations, the golden chest) by the income per
+// minute it would add for each dollar, and makes the best ones it can afford. Premium sales come
+// from ads, so it takes them whenever no sale runs.
 class OptimiserBot : public PlayerBot {
 public:
     explicit OptimiserBot(uint32_t seed) : PlayerBot(seed) {}
@@ -682,13 +960,12 @@ protected:
     double NextVisitIn() override { return 20; }
 
     // A product unlocked with no room to show it only spreads the customers' wishes thinner, so
-    // the chest waits (its keys keep) until a cell is free or a table shows a product twice.
+    // the chest waits (its keys keep) until a cell is free or holds something that can give way:
+    // a table that shows a product twice, or a decoration.
     bool WantsProgressChest() override {
         if (!MissingProducts().empty()) return false;
-        if (FreeCellCount() > 0) return true;
-        for (auto& t : PlacedTables())
-            if (!t.table->item || ShownCount(t.table->item) > 1) return true;
-        return false;
+        if (FreeCellCount() > 0 || !PlacedDecorations().empty()) return true;
+        return FirstSpare(PlacedTables()) != nullptr;
     }
 
     void Sale(BotHands& h) override {
@@ -721,29 +998,41 @@ protected:
         const Items* product = nullptr;  // ... or switch a table to this product
         Placed on;                       // the table to switch
         bool sellFirst = false;          // sell `on` to make room for the new table
+        bool sellDecorFirst = false;     // sell `decorOn` to make room
+        PlacedDecor decorOn;
+        std::string unlockable;              // buy this popularity unlockable
+        const Decoration* decor = nullptr;   // place this decoration
+        bool goldenChest = false;            // unlock a decoration
     };
 
     void Spend(BotHands& h) override {
         for (int step = 0; step < 4; ++step) {
             int budget = Money() - Reserve();
-            Option best;
-            for (const Option& o : Options())
-                if (o.cost <= budget && o.gainPerDollar > best.gainPerDollar) best = o;
-            if (best.gainPerDollar <= 0) return;
+            // A purchase that takes a small share of the money at hand is weighed as if it cost a
+            // tenth of it: when money is plentiful, what a purchase adds counts, not its price.
+            auto score = [&](const Option& o) {
+                return o.gainPerDollar * o.cost / std::max(static_cast<double>(o.cost), budget / 10.0);
+            };
+            Option best, top;
+            double bestScore = 0, topScore = 0;
+            for (const Option& o : Options(budget)) {
+                const double s = score(o);
+                if (o.cost <= budget && s > bestScore) best = o, bestScore = s;
+                if (s > topScore) top = o, topScore = s;
+            }
+            if (bestScore <= 0) return;
+            // Money spent on a much weaker purchase only puts the best one off: save up for it.
+            if (bestScore < topScore * 0.5) return;
             bool ok = false;
-            if (best.sellFirst) ok = SellTable(h, best.on) && BuyTable(h, best.buyKind, best.product);
-            else if (best.buyKind) ok = BuyTable(h, best.buyKind, best.product);
+            const Placed* table = best.sellFirst ? &best.on : nullptr;
+            const PlacedDecor* decor = best.sellDecorFirst ? &best.decorOn : nullptr;
+            if (!best.unlockable.empty()) ok = BuyUnlockable(h, best.unlockable);
+            else if (best.goldenChest) ok = BuyGoldenChest(h);
+            else if (best.decor) ok = MakeRoom(h, table, decor) && BuyDecoration(h, best.decor);
+            else if (best.buyKind) ok = MakeRoom(h, table, decor) && BuyTable(h, best.buyKind, best.product);
             else ok = Switch(h, best.on, best.product);
             if (!ok) return;
         }
-    }
-
-    bool SellTable(BotHands& h, const Placed& t) {
-        if (!OpenTable(h, t)) return false;
-        bool ok = SceneProbe::Tappable(kTablePage + "Sell") && h.Tap(kTablePage + "Sell");
-        h.Wait(1.2);
-        if (EditOpen()) CloseEdit(h);
-        return ok && FreeCellCount() > 0;
     }
 
     bool Switch(BotHands& h, const Placed& t, const Items* p) {
@@ -754,7 +1043,52 @@ protected:
         return ok;
     }
 
-    std::vector<Option> Options() {
+    // Where a decoration of `popularity` points would do most: a free cell, a table that can give
+    // way, or a weaker decoration. The option comes back with its gain per minute and refund.
+    struct Place {
+        double gain = 0;
+        int refund = 0;
+        bool sellTable = false, sellDecor = false;
+        Placed table;
+        PlacedDecor decor;
+    };
+
+    Place BestPlace(const FloorPlan& now, double base, int popularity) {
+        Place best;
+        if (FreeCellCount() > 0) {
+            FloorPlan plan = now;
+            plan.extraPoints += popularity;
+            best.gain = IncomePerMinute(plan) - base;
+            return best;
+        }
+        const auto placed = PlacedTables();
+        if (const Placed* t = FirstSpare(placed)) {  // one such table is as good as another
+            FloorPlan plan = now;
+            --plan.tables;
+            plan.extraPoints += popularity;
+            best.gain = IncomePerMinute(plan) - base;
+            best.refund = TableRefund(t->table);
+            best.sellTable = true;
+            best.table = *t;
+        }
+        const auto decors = PlacedDecorations();
+        const PlacedDecor* weakest = Weakest(decors);
+        if (weakest && weakest->decor->popularity < popularity) {
+            FloorPlan plan = now;
+            plan.extraPoints += popularity - weakest->decor->popularity;
+            double gain = IncomePerMinute(plan) - base;
+            if (gain > best.gain) {
+                best = Place{};
+                best.gain = gain;
+                best.refund = MoneyController::GetRefundPrice(weakest->decor->price);
+                best.sellDecor = true;
+                best.decor = *weakest;
+            }
+        }
+        return best;
+    }
+
+    std::vector<Option> Options(int budget) {
         std::vector<Option> out;
         auto* cat = CreateTablesUI::instance;
         if (!cat) return out;
@@ -764,6 +1098,7 @@ protected:
             return std::find(now.shown.begin(), now.shown.end(), p) != now.shown.end();
         };
         auto placed = PlacedTables();
+        auto decors = PlacedDecorations();
         const bool freeCell = FreeCellCount() > 0;
         for (Table* kind : UnlockedKinds()) {
             for (Items* p : kind->tableItems) {
@@ -782,26 +1117,43 @@ protected:
                 }
                 if (shownNow(p)) continue;
                 // Selling a table that shows a product shown elsewhere too (or nothing) to put
-                // one of this kind with p in its place, when the floor is full.
-                if (!freeCell)
+                // one of this kind with p in its place, when the floor is full; failing such a
+                // table, the least popular decoration gives way.
+                if (!freeCell) {
+                    bool found = false;
                     for (auto& t : placed) {
                         if (t.table->table == kind) continue;
-                        if (t.table->item && ShownCount(t.table->item) < 2) continue;
+                        if (!Spare(t)) continue;
                         FloorPlan plan = now;
                         plan.shown.push_back(p);
-                        int refund = MoneyController::GetRefundPrice(t.table->table ? t.table->table->price : 0);
-                        if (t.table->item)
-                            refund += MoneyController::GetRefundPrice(t.table->item->price) * t.table->actualProducts;
                         Option o;
-                        o.cost = std::max(1, kind->price + StockCost(p) - refund);
+                        o.cost = std::max(1, kind->price + StockCost(p) - TableRefund(t.table));
                         o.buyKind = kind;
                         o.product = p;
                         o.on = t;
                         o.sellFirst = true;
                         o.gainPerDollar = (IncomePerMinute(plan) - base) / o.cost;
                         out.push_back(o);
+                        found = true;
                         break;  // one such table is as good as another
                     }
+                    const PlacedDecor* weakest = Weakest(decors);
+                    if (!found && weakest) {
+                        FloorPlan plan = now;
+                        plan.shown.push_back(p);
+                        ++plan.tables;
+                        plan.extraPoints -= weakest->decor->popularity;
+                        Option o;
+                        o.cost = std::max(1, kind->price + StockCost(p) -
+                                                 MoneyController::GetRefundPrice(weakest->decor->price));
+                        o.buyKind = kind;
+                        o.product = p;
+                        o.decorOn = *weakest;
+                        o.sellDecorFirst = true;
+                        o.gainPerDollar = (IncomePerMinute(plan) - base) / o.cost;
+                        out.push_back(o);
+                    }
+                }
                 // Switching a table of this kind to p: the old product goes off the floor unless
                 // another table shows it too.
                 for (auto& t : placed) {
@@ -817,6 +1169,50 @@ protected:
                     o.gainPerDollar = (IncomePerMinute(plan) - base) / std::max(1, o.cost);
                     out.push_back(o);
                 }
+            }
+        }
+        if (!buysPopularity) return out;
+        // Popularity for money: the unlockables add their points for good.
+        for (const Unlockable* u : UnboughtUnlockables()) {
+            FloorPlan plan = now;
+            plan.extraPoints += u->popularity;
+            Option o;
+            o.cost = std::max(1, u->price);
+            o.unlockable = u->name;
+            o.gainPerDollar = (IncomePerMinute(plan) - base) / o.cost;
+            out.push_back(o);
+        }
+        // A decoration in the cell where it adds most.
+        if (const Decoration* d = BestDecoration(budget)) {
+            Place at = BestPlace(now, base, d->popularity);
+            Option o;
+            o.cost = std::max(1, d->price - at.refund);
+            o.decor = d;
+            o.on = at.table;
+            o.sellFirst = at.sellTable;
+            o.decorOn = at.decor;
+            o.sellDecorFirst = at.sellDecor;
+            o.gainPerDollar = at.gain / o.cost;
+            out.push_back(o);
+        }
+        // The golden chest opens one of the next two locked decorations, each half the time; it
+        // is worth what placing that decoration would add, for its price and the decoration's.
+        if (const int chest = GoldenChestPrice(); chest > 0) {
+            double gain = 0, price = 0;
+            int n = 0;
+            if (auto* dc = CreateDecorUI::instance)
+                for (const DecorLock& l : dc->decorations)
+                    if (l.locked && l.decor) {
+                        gain += std::max(0.0, BestPlace(now, base, l.decor->popularity).gain);
+                        price += l.decor->price;
+                        if (++n == 2) break;
+                    }
+            if (n > 0) {
+                Option o;
+                o.cost = chest;
+                o.goldenChest = true;
+                o.gainPerDollar = gain / n / (chest + price / n);
+                out.push_back(o);
             }
         }
         return out;
@@ -836,6 +1232,15 @@ bool BotHands::Tap(const std::string& path) {
 
 void BotHands::Drag(Vector2 from, Vector2 to) {
     backend_.Drag(from, to, 8);
+    while (!backend_.idle()) player_.Step();
+    player_.Step();
+}
+
+void BotHands::DragAndHold(Vector2 from, Vector2 to) {
+    backend_.PressAt(from);
+    for (int i = 1; i <= 8; ++i) backend_.MoveTo(from + (to - from) * (static_cast<float>(i) / 8));
+    for (int i = 0; i < 3; ++i) backend_.MoveTo(to);
+    backend_.ReleaseAt(to);
     while (!backend_.idle()) player_.Step();
     player_.Step();
 }

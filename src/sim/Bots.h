@@ -23,6 +23,9 @@ public:
     void TapPoint(Vector2 screen);
     // Drags between two screen points.
     void Drag(Vector2 from, Vector2 to);
+    // The same, resting the finger before lifting it: a list stops where it was put instead of
+    // gliding on.
+    void DragAndHold(Vector2 from, Vector2 to);
     // The phone's back button (Escape on the desktop).
     void Back();
     // The mouse wheel over the middle of the screen; negative zooms out.
@@ -49,6 +52,10 @@ public:
     virtual void Think(BotHands& hands) = 0;
     // The bot met something it could not get past (a stuck tutorial step, ...).
     std::vector<std::string> problems;
+    // Off when the floor is a load being measured (a full floor of tables): the bot keeps it
+    // stocked but buys no popularity (unlockables, the golden chest, decorations in place of
+    // tables), so the load stays what it is meant to be.
+    bool buysPopularity = true;
 };
 
 // "tutorial", "idle", "casual" or "optimiser"; null for an unknown name.

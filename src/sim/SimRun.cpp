@@ -181,6 +181,7 @@ RunResult RunGame(const RunSettings& run) {
     ScriptPlayer player(runtime, backend, frame);
     BalanceRecorder& recorder = out.recorder;
     std::unique_ptr<Bot> bot = run.bot.empty() ? nullptr : MakeBot(run.bot, run.seed);
+    if (bot && run.fullLoad) bot->buysPopularity = false;  // the speed figures' floor of tables
     BotHands hands(player, backend);
     hands.note = [&](const std::string& m) { recorder.Note(m, player.seconds()); };
     // Every frame, whoever steps it, is seen by the recorder.

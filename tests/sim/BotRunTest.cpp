@@ -8,6 +8,11 @@
 #include "content/ContentStore.h"
 #include "content/Items.h"
 #include "content/Table.h"
+#include "content/Unlockable.h"
+#include "platform/Application.h"
+#include "platform/FileIO.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Runtime.h"
 #include "platform/SceneManager.h"
 #include "scene/GameContent.h"
 #include "sim/Balance.h"
@@ -122,6 +127,78 @@ TEST(Bots, CasualPlayerShowsWhatChestsAndAchievementsUnlock) {
     std::set<std::string> momentKinds;
     for (auto& m : r.recorder.moments()) momentKinds.insert(m.kind);
     for (const char* k : {"achievement", "chest", "sale", "purchase"}) EXPECT_TRUE(momentKinds.count(k)) << k;
+}
+
+namespace {
+// A shop whose floor is full, every product unlocked and on show (some twice) and money to
+// spare: only popularity is left to buy, through the unlockables window, the golden chest and the
+// decoration window. A player who has come this far spends there instead of hoarding.
+void FullShopWithMoney(const std::string& dir, int money) {
+    if (Application::assetsPath().empty()) Application::SetPaths(dir, Runtime::DefaultAssetsDir());
+    ContentStore& content = GameContent();
+    ASSERT_EQ(content.items().size(), 34u);  // 8 of them are shown twice
+    ASSERT_FALSE(content.items().empty());
+    {
+        PrefsStore prefs(FileIO::Join(dir, "prefs.json"));
+        prefs.SetInt("tutorial", 1);
+        prefs.SetInt("version", 1);
+        prefs.SetInt("Money", money);
+        prefs.SetInt("actualShop", 2);  // Street Gadgets, 6 x 7
+        prefs.SetInt("soldProducts", 400);
+        ASSERT_TRUE(prefs.Flush());
+    }
+    nlohmann::json tables = nlohmann::json::array(), items = nlohmann::json::array(), grid = nlohmann::json::array();
+    for (Table* t : content.tables()) tables.push_back(t->ID);
+    std::vector<Items*> all = content.items();
+    for (Items* p : all) items.push_back(p->ID);
+    const int xs = 6, ys = 7;
+    for (int i = 0; i < xs * ys; ++i) {
+        Items* p = all[static_cast<size_t>(i) % all.size()];  // the first 8 products twice
+        grid.push_back({{"tableID", p->table->ID}, {"itemID", p->ID}, {"ammount", static_cast<int>(p->positions.size())},
+                        {"x", i / ys}, {"y", i % ys}, {"autoFill", true}, {"rotated", false}, {"type", "table"}});
+    }
+    const std::string bom = "\xEF\xBB\xBF";
+    for (auto& [id, j] : {std::pair<const char*, nlohmann::json*>{"tables", &tables}, {"items", &items}, {"Grid", &grid}})
+        std::ofstream(dir + "/" + id, std::ios::binary) << bom << j->dump();
+}
+}  // namespace
+
+TEST(Bots, PlayersSpendOnPopularityOnceTheFloorIsFull) {
+    struct Case {
+        const char* bot;
+        double minutes;
+    };
+    for (const Case& c : {Case{"optimiser", 4}, Case{"casual", 25}}) {
+        RunSettings run;
+        run.dataDir = FreshDir();
+        run.seed = 3;
+        run.minutes = c.minutes;
+        run.bot = c.bot;
+        FullShopWithMoney(run.dataDir, 60000);
+        if (HasFatalFailure()) return;
+        RunResult r = RunGame(run);
+        SceneManager::ClearRegistry();
+        std::error_code ec;
+        std::filesystem::remove_all(run.dataDir, ec);
+        ASSERT_TRUE(r.started) << c.bot;
+        SCOPED_TRACE(c.bot);
+        EXPECT_TRUE(r.report["botProblems"].empty()) << r.report["botProblems"].dump();
+        EXPECT_EQ(r.report["errors"], 0);
+        EXPECT_EQ(r.report["windowState"], "none");
+        const auto& pop = r.report["popularity"];
+        // Every unlockable, the lower rows of the window too, which take scrolling to reach.
+        int allUnlockables = 0;
+        for (const Unlockable* u : GameContent().unlockables()) allUnlockables += u->popularity;
+        EXPECT_EQ(pop["advertismentPoints"].get<int>(), allUnlockables);
+        EXPECT_GT(r.report["decorationsOnFloor"].get<int>(), 0);
+        EXPECT_GT(pop["decorationPoints"].get<int>(), 0);
+        EXPECT_EQ(r.report["decorationsOnFloor"].get<int>() + r.report["tablesOnFloor"].get<int>(), 42);
+        if (std::string(c.bot) == "optimiser") EXPECT_EQ(r.report["decorationsOnFloor"], 42 - 34);
+        // The decorations took the place of tables that showed a product twice: everything is
+        // still on show, and the shop is better known than the 142 points it started with.
+        EXPECT_EQ(pop["sortiment"], 100);
+        EXPECT_GT(pop["totalPoints"].get<int>(), 142);
+    }
 }
 
 // Same seed, same game: the bot's choices and the customers' draws repeat exactly.
