@@ -248,7 +248,12 @@
           else callback(null, {type: 'remote', db: db, entries: entries});
         });
         if (!t) return;
-        var req = t.store.index('timestamp').openKeyCursor();
+        var req;
+        try {
+          req = t.store.index('timestamp').openKeyCursor();
+        } catch (e) {
+          return t.fail(e);
+        }
         req.onsuccess = function () {
           var cursor = req.result;
           if (!cursor) return;
@@ -443,6 +448,8 @@
       lifecycle(M);
       sound(M);
       typing(M);
+      // A build that finished downloading while this one loaded is offered now.
+      registration.then(function (reg) { if (reg && reg.waiting && sw.controller) newBuildReady(reg); });
       if (params.get('test') === '1') testHooks(M);
       shopfront.loadMs = performance.now() - t0;
     }, function (e) {

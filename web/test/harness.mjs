@@ -23,14 +23,16 @@ export function serve(site) {
   });
 }
 
-export async function launch(profile) {
+// `blockPopups`: a new tab opens only as a phone's browser allows it (after a gesture), not
+// whenever a page asks, as puppeteer sets it up.
+export async function launch(profile, {blockPopups = false} = {}) {
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--autoplay-policy=user-gesture-required', '--disable-renderer-backgrounding',
     '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-    userDataDir: profile, args, protocolTimeout: 120000});
+    userDataDir: profile, args, protocolTimeout: 120000, ignoreDefaultArgs: blockPopups ? ['--disable-popup-blocking'] : []});
 }
 
 // `rules`: what a phone's browser would do that headless Chromium does not (phoneRules below).

@@ -69,7 +69,7 @@ fs.writeFileSync(path.join(site, 'test/config.txt'), JSON.stringify({...settings
 fs.writeFileSync(path.join(site, 'test/landing.txt'), 'Not the game.\n');
 const url = base + 'index.html?test=1&remote-config-url=' + encodeURIComponent(`HTTP://127.0.0.1:${port}/test/config.txt`);
 const card = 'Canvas/Windows/Settings/Panel/Card';
-let browser = await launch(profile);
+const browser = await launch(profile, {blockPopups: true});
 try {
   // No WebAssembly, in a profile of its own.
   {
