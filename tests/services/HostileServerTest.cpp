@@ -261,6 +261,22 @@ double PumpUntil(Scene& scene, Pred done) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// What the remote settings drive at scene start: the support code, the promo field, the video
+// button.
+struct SettingsScene {
+    Scene scene{1, "settings"};
+    SaveController* save = scene.CreateObject("Save")->AddComponent<SaveController>();
+    ApiController* api = scene.CreateObject("Api")->AddComponent<ApiController>();
+    GameObject* promoInput = scene.CreateObject("PromoInput");
+    GameObject* video = scene.CreateObject("Video");
+    SettingsScene() {
+        api->promoInput = promoInput;
+        api->videoButton = video;
+        scene.CreateObject("Bitcoin")->AddComponent<BitcoinController>();
+        scene.Begin();
+    }
+};
+
 bool LogHas(const LogCapture& cap, const std::string& part) {
     for (auto& l : cap.lines())
         if (l.text.find(part) != std::string::npos) return true;
@@ -391,25 +407,17 @@ TEST(HostileServer, RemoteSettingsRepliesEndInTimeAndChangeNothing) {
         LogCapture cap;
         double ms = 0;
         {
-            Scene scene(1, "hostile");
-            auto* save = scene.CreateObject("Save")->AddComponent<SaveController>();
-            auto* api = scene.CreateObject("Api")->AddComponent<ApiController>();
-            GameObject* promoInput = scene.CreateObject("PromoInput");
-            GameObject* video = scene.CreateObject("Video");
-            api->promoInput = promoInput;
-            api->videoButton = video;
-            scene.CreateObject("Bitcoin")->AddComponent<BitcoinController>();
-            scene.Begin();
-            ms = PumpUntil(scene, [&] {
+            SettingsScene s;
+            ms = PumpUntil(s.scene, [&] {
                 fetched = LogHas(cap, "No settings loaded this session") || LogHas(cap, "No Setting Loaded this session");
                 return fetched;
             });
             EXPECT_TRUE(fetched) << "the fetch never ended";
             EXPECT_NE(config->origin(), ConfigOrigin::Remote);
-            EXPECT_EQ(save->cheatString, "repair581");
-            EXPECT_EQ(save->moneyCheat, 6000);
-            EXPECT_FALSE(promoInput->activeSelf());
-            EXPECT_FALSE(video->activeSelf());
+            EXPECT_EQ(s.save->cheatString, "repair581");
+            EXPECT_EQ(s.save->moneyCheat, 6000);
+            EXPECT_FALSE(s.promoInput->activeSelf());
+            EXPECT_FALSE(s.video->activeSelf());
         }
         longest = std::max(longest, ms);
         EXPECT_LT(ms, kTotalMs + 3000);
@@ -443,17 +451,11 @@ TEST(HostileServer, RemoteSettingsAreReadWhateverTheirType) {
         std::unique_ptr<IRemoteConfig> config = MakeRemoteConfig(s, run.dir.string());
         RemoteSettings::SetConfig(config.get());
         {
-            Scene scene(1, "types");
-            auto* save = scene.CreateObject("Save")->AddComponent<SaveController>();
-            auto* api = scene.CreateObject("Api")->AddComponent<ApiController>();
-            GameObject* promoInput = scene.CreateObject("PromoInput");
-            api->promoInput = promoInput;
-            scene.CreateObject("Bitcoin")->AddComponent<BitcoinController>();
-            scene.Begin();
-            PumpUntil(scene, [&] { return config->origin() == ConfigOrigin::Remote && promoInput->activeSelf(); });
+            SettingsScene s;
+            PumpUntil(s.scene, [&] { return config->origin() == ConfigOrigin::Remote && s.promoInput->activeSelf(); });
             EXPECT_EQ(config->origin(), ConfigOrigin::Remote);
-            EXPECT_TRUE(promoInput->activeSelf());
-            EXPECT_EQ(save->cheatString, "let-me-in");
+            EXPECT_TRUE(s.promoInput->activeSelf());
+            EXPECT_EQ(s.save->cheatString, "let-me-in");
         }
         EXPECT_TRUE(fs::exists(cachePath));
         RemoteSettings::SetConfig(nullptr);
