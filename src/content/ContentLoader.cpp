@@ -812,6 +812,7 @@ void ContentLoader::LoadScene(const json& doc) {
     s.tableContentHeight = Float(ui, "tableContentHeight", s.tableContentHeight);
     s.decorContentHeight = Float(ui, "decorContentHeight", s.decorContentHeight);
     s.unlockContentHeight = Float(ui, "unlockContentHeight", s.unlockContentHeight);
+    s.researchContentHeight = Float(ui, "researchContentHeight", s.researchContentHeight);
     s.colorLocked = ColorValue(ui, "colorLocked", s.colorLocked);
     s.colorUnlocked = ColorValue(ui, "colorUnlocked", s.colorUnlocked);
     s.carouselSpeed = Float(ui, "carouselSpeed", s.carouselSpeed);

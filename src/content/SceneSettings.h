@@ -76,6 +76,7 @@ struct SceneSettings {
     float tableContentHeight = 325;   // shop window row
     float decorContentHeight = 325;   // decoration window row
     float unlockContentHeight = 325;  // unlockables window row
+    float researchContentHeight = 300;  // research window row
     Color colorLocked{0.6f, 0.6f, 0.6f, 1};
     Color colorUnlocked = Color::white();
     float carouselSpeed = 8;

@@ -33,6 +33,10 @@ bool Coincide(Vector3 a, Vector3 b) { return Vector3::Distance(a, b) < kCoincide
 
 std::string FloatText(float v) { return ShortestFloatText(v); }
 
+// The storage of a log line written in the middle of play, made with the program (room for its
+// text with two floats at their longest).
+std::string g_oddMoveLine(48, ' ');
+
 SpriteRef IconOf(Items* item) {
     return item ? item->Icon : nullptr;
 }
@@ -306,11 +310,18 @@ void AI::WantRandomItem() {
     state = ActualState::GoAwayInShop;
 }
 
+std::vector<GameObject*>& AI::Candidates(const CreateGrid& grid) {
+    size_t cells = 0;
+    for (const auto& column : grid.grid) cells += column.size();
+    candidates_.clear();
+    candidates_.reserve(cells);
+    return candidates_;
+}
+
 GameObject* AI::FindTableWithItem(Items* item) {
     CreateGrid* grid = CreateGrid::instance;
     if (!grid) return GetRandomTable();
-    std::vector<GameObject*>& found = candidates_;
-    found.clear();
+    std::vector<GameObject*>& found = Candidates(*grid);
     for (const auto& column : grid->grid)
         for (const Grid& cell : column)
             if (cell.type == GridType::table && cell.table && cell.table->item == item &&
@@ -331,9 +342,10 @@ GameObject* AI::FindTableWithItem(Items* item) {
 }
 
 GameObject* AI::GetRandomTable() {
-    std::vector<GameObject*>& found = candidates_;
+    CreateGrid* grid = CreateGrid::instance;
+    std::vector<GameObject*>& found = grid ? Candidates(*grid) : candidates_;
     found.clear();
-    if (CreateGrid* grid = CreateGrid::instance)
+    if (grid)
         for (const auto& column : grid->grid)
             for (const Grid& cell : column)
                 if (cell.type == GridType::table) found.push_back(cell.obj);
@@ -470,7 +482,10 @@ void AI::SetAnimation() {
         y = y > 0 ? 1.f : -1.f;
         x = 0;
     } else {
-        Debug::Log("WTF??? " + FloatText(x) + " | " + FloatText(y));
+        // Comes back now and then in a busy shop: the line is built in a kept string.
+        std::string& line = g_oddMoveLine;
+        line.assign("WTF??? ").append(FloatText(x)).append(" | ").append(FloatText(y));
+        Debug::Log(line);
     }
     if (x == 0 && y == 0) {
         x = 1;

@@ -9,6 +9,7 @@
 #include "platform/Sprite.h"
 
 class Animator;
+class CreateGrid;
 class SpriteRenderer;
 class TableComponnent;
 struct Items;
@@ -102,8 +103,11 @@ private:
     // A uniformly drawn unlocked product, or none when nothing is unlocked.
     static Items* RandomUnlockedItem();
 
-    // Candidate tables of the latest choice; kept so a busy shop doesn't allocate per wish.
-    std::vector<GameObject*> candidates_;
+    // Candidate tables of the latest choice, for every customer (one choice is made at a time);
+    // kept so a busy shop doesn't allocate per wish.
+    inline static std::vector<GameObject*> candidates_;
+    // Empties it, with room for every cell of the floor: no later choice on this floor grows it.
+    static std::vector<GameObject*>& Candidates(const CreateGrid& grid);
 
     // A point of a frame turned into world coordinates (`frame->TransformPoint(local)`, or the
     // point itself without a frame), kept while the frame and the point are the same. The frames

@@ -17,11 +17,34 @@ Animator::Animator(const Animator& o)
       unscaledTime(o.unscaledTime),
       handlers_(o.handlers_),
       bools_(o.bools_),
-      floats_(o.floats_) {}  // targets are looked up again in the copy
+      floats_(o.floats_) {}  // targets are looked up again in the copy (RemapReferences)
+
+void Animator::RemapReferences(const CloneMap&) {
+    // The copy's tree is complete here and nothing has run on it yet: its transitions are indexed
+    // and its targets looked up now, so a pooled or placed copy that first plays in the middle
+    // of the game allocates nothing then. A path that finds nothing yet is looked up again at
+    // its first use.
+    ReserveTracks();
+    IndexTransitions();
+    for (const auto& st : states)
+        if (st.clip)
+            for (const auto& track : st.clip->tracks)
+                if (!track.path.empty() && !targets_.count(track.path))
+                    if (GameObject* g = gameObject->Find(track.path)) targets_.emplace(track.path, g);
+}
+
+void Animator::ReserveTracks() {
+    // Room for the longest clip of any state at once, so entering a state never allocates.
+    size_t most = 0;
+    for (const auto& st : states)
+        if (st.clip) most = std::max(most, st.clip->tracks.size());
+    trackTargets_.reserve(most);
+}
 
 AnimatorState& Animator::AddState(const std::string& name, std::shared_ptr<const AnimationClip> clip, float speed) {
     states.push_back({name, std::move(clip), speed});
     if (defaultState.empty()) defaultState = name;
+    ReserveTracks();  // while the scene is built, not at the state's first play
     return states.back();
 }
 
@@ -103,6 +126,7 @@ void Animator::RebuildTransitionIndex() {
         return -1;
     };
     namesUnknown_ = false;
+    size_t triggers = 0;
     for (size_t i = 0; i < transitions.size(); ++i) {
         const AnimTransition& t = transitions[i];
         TransitionIndex& x = transitionIndex_[i];
@@ -113,10 +137,12 @@ void Animator::RebuildTransitionIndex() {
         // A parameter never set reads as false or 0, which is what a fresh slot holds.
         x.slots.clear();
         for (auto& c : t.conditions) {
+            triggers += c.kind == AnimCondition::Trigger ? 1 : 0;
             bool isBool = c.kind == AnimCondition::BoolTrue || c.kind == AnimCondition::BoolFalse;
             x.slots.push_back(c.kind == AnimCondition::Trigger ? -1 : isBool ? BoolId(c.parameter) : FloatId(c.parameter));
         }
     }
+    triggers_.reserve(triggers);  // every trigger a transition waits for can be set at once
     leaving_.assign(states.size(), {});
     for (size_t s = 0; s < states.size(); ++s) {
         for (size_t i = 0; i < transitions.size(); ++i)
@@ -337,13 +363,7 @@ void Animator::Apply() {
     if (targetsFor_ != &clip || trackTargets_.size() != count) {
         targetsFor_ = &clip;
         trackTargets_.clear();
-        if (trackTargets_.capacity() < count) {
-            // Room for the longest clip of any state at once, so a later state never allocates.
-            size_t most = count;
-            for (const auto& st : states)
-                if (st.clip) most = std::max(most, st.clip->tracks.size());
-            trackTargets_.reserve(most);
-        }
+        if (trackTargets_.capacity() < count) ReserveTracks();  // states added behind AddState's back
         for (auto& track : clip.tracks) {
             const auto& keys = track.curve.keys();
             // Clips are built once and only read from then on.

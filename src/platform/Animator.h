@@ -127,6 +127,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void RemapReferences(const CloneMap&) override;
     void OnEnable() override { Wake(); }  // applies its clip once more when shown again
     int ExecutionOrder() const override { return 1000; }  // after game logic, like an animation pass
 
@@ -155,6 +156,7 @@ private:
     void Enter(const std::string& state, float time);
     void Apply();
     GameObject* Target(const std::string& path);
+    void ReserveTracks();
     void FireEvents(const AnimationClip& clip, float from, float to);
     // Runs the not yet reached `runIfCut` events of the current clip; called as the state is left.
     void FireCutEvents();

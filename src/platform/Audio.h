@@ -22,6 +22,9 @@ public:
 // long headless run would otherwise grow without end); one-shots are counted per clip for good.
 class RecordingAudioDevice : public IAudioDevice {
 public:
+    // Room for the most it keeps: recording allocates nothing from then on (clip names that fit
+    // a string's own storage).
+    RecordingAudioDevice() { events.reserve(2 * kKeptEvents); }
     struct Event {
         std::string kind;  // "play", "stop", "oneshot", "volume"
         int source;
@@ -34,7 +37,7 @@ public:
     bool IsPlaying(int sourceId) const override;
     void PlayOneShot(const std::string& clip, float volume) override;
     void PauseAll(bool paused) override { paused_ = paused; }
-    static constexpr size_t kKeptEvents = 512;
+    static constexpr size_t kKeptEvents = 64;
     std::vector<Event> events;  // the latest kKeptEvents at least, oldest first
     int CountOneShots(const std::string& clip) const;
     bool paused() const { return paused_; }

@@ -18,13 +18,17 @@ namespace {
 // only the newest copy of each file waits. A floor save is ~14 KB at most, the rest far less.
 constexpr size_t kMaxQueue = 64;
 constexpr size_t kMaxQueueBytes = 64 * 1024;
-// Buffers of finished jobs kept for the next ones: enough for a full queue, so even a writer that
-// keeps falling behind stops allocating.
-constexpr size_t kMaxSpare = kMaxQueue + 2;
-constexpr size_t kMaxSpareBytes = kMaxQueueBytes + 32 * 1024;
 // Buffers hold at least this much, so the small files (preferences, lists, records) can use any
 // spare one and only the floor saves need their own.
 constexpr size_t kSmallBuffer = 512;
+// Buffers of finished jobs kept for the next ones: enough for a full queue, so even a writer that
+// keeps falling behind stops allocating. In bytes: a queue full of floor saves with their room to
+// spare, the one that goes past the limit, and a small buffer for every slot.
+constexpr size_t kMaxSpare = kMaxQueue + 2;
+constexpr size_t kMaxSpareBytes = kMaxQueueBytes + kMaxQueueBytes / 8 + 16 * 1024 + kMaxSpare * kSmallBuffer;
+// What a buffer for a file of `size` bytes holds: some room to spare, as the next copy of a file
+// is often a few bytes longer (a stock of 10).
+size_t BufferFor(size_t size) { return std::max(size + size / 8, kSmallBuffer); }
 
 
 std::string ErrText(int err) { return std::generic_category().message(err); }
@@ -90,6 +94,9 @@ void DiskWriter::PopFront() {
 }
 
 std::string DiskWriter::TakeBuffer(size_t size) {
+    // Bytes that fit in the string itself need no buffer (and must not use up one that a larger
+    // file will want).
+    if (size <= std::string().capacity()) return std::string();
     // The smallest that holds `size`, else the largest (it grows once).
     size_t best = spare_.size();
     for (size_t i = 0; i < spare_.size(); ++i) {
@@ -107,6 +114,23 @@ std::string DiskWriter::TakeBuffer(size_t size) {
     if (best + 1 != spare_.size()) spare_[best] = std::move(spare_.back());
     spare_.pop_back();
     return out;
+}
+
+void DiskWriter::ReserveFor(size_t size) {
+    if (size <= kSmallBuffer) return;  // any spare holds a small file
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A writer that falls behind holds at most this many copies of the file at once: what fits
+    // in the queue (the one being written included) before only the newest copies are kept, and
+    // the copy that goes past the limit.
+    const size_t wanted = std::min(kMaxSpare, kMaxQueueBytes / size + 1);
+    size_t have = headBusy_ && busy_.bytes.capacity() >= size ? 1 : 0;
+    for (size_t i = 0; i < count_; ++i) have += At(i).bytes.capacity() >= size ? 1 : 0;
+    for (const std::string& b : spare_) have += b.capacity() >= size ? 1 : 0;
+    const size_t cap = BufferFor(size);
+    for (; have < wanted && spare_.size() < kMaxSpare && spareBytes_ + cap <= kMaxSpareBytes; ++have) {
+        spare_.emplace_back().reserve(cap);
+        spareBytes_ += spare_.back().capacity();
+    }
 }
 
 void DiskWriter::Close() {
@@ -178,8 +202,7 @@ void DiskWriter::Enqueue(const std::string& path, std::string_view bytes, Check 
     longestPath_ = std::max(longestPath_, path.size());
     Job& job = PushBack();
     job.path.assign(path);
-    // Some room to spare: the next copy of a file is often a few bytes longer (a stock of 10).
-    if (buffer.capacity() < bytes.size()) buffer.reserve(std::max(bytes.size() + bytes.size() / 8, kSmallBuffer));
+    if (buffer.capacity() < bytes.size()) buffer.reserve(BufferFor(bytes.size()));
     job.bytes = std::move(buffer);
     job.bytes.assign(bytes);
     job.check = check;

@@ -24,8 +24,8 @@
 // the head of the queue and is retried with a growing pause; everything queued after it waits.
 // Immediate mode does the same work before Replace returns (tools, tests, simple programs).
 //
-// Once the queue and its spare buffers have grown to what a game needs, queuing and writing a
-// file allocate nothing: jobs live in a ring that is reused, the bytes are copied into buffers of
+// Once the queue and its spare buffers have grown to what a game needs (for the large files, as
+// soon as they are loaded: ReserveFor), queuing and writing a file allocate nothing: jobs live in a ring that is reused, the bytes are copied into buffers of
 // finished jobs, and the names a write needs (temp, last-good copy, folder) are built in place.
 //
 // Files replaced between BeginGroup and EndGroup belong together (a payment and what it paid
@@ -50,6 +50,10 @@ public:
     // thread doing that: a store that holds changes back (the preferences, written once a frame)
     // queues them here, so files still reach the disk in the order of the changes.
     void BeforeQueue(std::function<void()> hook) { beforeQueue_ = std::move(hook); }
+    // Makes spare buffers for as many copies of a file of `bytes` as the queue can hold, so that
+    // saving it later allocates nothing. Stores call it for the files they load, which are the
+    // ones the game saves again.
+    void ReserveFor(size_t bytes);
     // Waits until everything queued so far has been tried; true when all of it is on disk.
     bool Flush();
     // Last tries for everything queued, then the worker stops; later writes are done at once.

@@ -80,6 +80,7 @@ bool SaveStore::LoadFile(const std::string& path, const Accept& accept, json& ou
         why = "cannot be read (" + StoreFormat::ErrText(err) + ")";
         return false;
     }
+    writer().ReserveFor(bytes.size());  // what is loaded is saved again, maybe in the middle of play
     if (!Decode(bytes, out, why)) return false;
     if (out.is_null() || !accept) return true;
     why = accept(out);

@@ -333,7 +333,7 @@ void BuildResearch(Scene& scene, GameObject* windows, const ContentStore& conten
     Build::AddImage(scroll, "", Color{1, 1, 1, 0.01f});
     scroll->AddComponent<RectMask2D>();
     auto* sr = scroll->AddComponent<ScrollRect>();
-    const float rowHeight = 300;
+    const float rowHeight = content.settings().researchContentHeight;
     GameObject* list = Build::Rect(scroll, "Content", {0.5f, 1}, {0, 0},
                                    {860, rowHeight * static_cast<float>(content.bundles().size())}, {0.5f, 1});
     sr->content = list->GetComponent<RectTransform>();

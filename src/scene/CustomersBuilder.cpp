@@ -20,7 +20,7 @@
 
 namespace {
 
-SpriteRef SpriteOr(SpriteRef set, const char* name) { return set ? set : Assets::Sprite(name); }
+using Build::SpriteOr;
 
 GameObject* FindGridOwner(Scene& scene) {
     for (auto& root : scene.roots())

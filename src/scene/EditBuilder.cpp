@@ -280,10 +280,15 @@ void BuildEditMode(Scene& scene) {
     BuildDecorPage(panel, panel->decorGO);
     panel->decorGO->SetActive(false);
 
-    // Move mode: the button that starts it, and the panel with the way out.
-    GameObject* side = Build::Rect(canvas, "SideButtons", {1, 0.5f}, {-90, 250}, {160, 160});
-    AddButton(side, "MoveButton", {0.5f, 0.5f}, {0, 0}, {150, 150}, "ui_button_blue", "icon_move",
-              [] { if (Edit()) Edit()->MoveItem(); });
+    // Move mode: the button that starts it, in the bottom row beside the shop button (over the
+    // street: anywhere higher it would cover tables), and the panel with the way out.
+    namespace Row = Build::MenuRow;
+    GameObject* side = Build::Rect(canvas, "SideButtons", {0.5f, 0}, {Row::X(Row::Move), Row::y}, {160, 160});
+    Button* move = AddButton(side, "MoveButton", {0.5f, 0.5f}, {0, 0}, {150, 150}, "ui_button_blue", "",
+                             [] { if (Edit()) Edit()->MoveItem(); });
+    // The icon as big as its neighbours' in the row.
+    Build::AddImage(Build::Stretch(move->gameObject, "Icon", 27, 27, 27, 27), "icon_move")->raycastTarget = false;
+    Build::Caption(move->gameObject, "Move");
     GameObject* moveRoot = windows->Find("MoveMode");
     if (!moveRoot) {
         moveRoot = Build::Stretch(windows, "MoveMode");

@@ -58,19 +58,6 @@ Button* AddIconButton(GameObject* parent, const std::string& name, Vector2 ancho
 
 UIController* UI() { return UIController::instance; }
 
-// Copies the scale of another interface group every frame (found by path once it exists).
-class ScaleFollower : public Behaviour<ScaleFollower> {
-public:
-    std::string sourcePath;
-    void Update() override {
-        if (!source_ && gameObject->scene()) source_ = gameObject->scene()->Find(sourcePath);
-        if (source_) transform().localScale = source_->transform().localScale;
-    }
-
-private:
-    GameObject* source_ = nullptr;
-};
-
 // A window shell: full-screen dim, a card with a title and a close button.
 GameObject* BuildWindow(GameObject* windows, const std::string& field, const std::string& title,
                         std::function<void()> close, bool reward = false, bool unlock = false,
@@ -333,10 +320,11 @@ void BuildFloor(Scene& scene) {
     AddIconButton(topBar, "SettingsButton", {1, 0.5f}, {-73, 0}, 110, "ui_button_grey", "icon_settings",
                   [] { if (UI()) UI()->ShowSettingsUI(); });
 
-    GameObject* menu = Build::Rect(canvas, "Menu", {0.5f, 0}, {0, 155}, {1080, 200});
+    namespace Row = Build::MenuRow;
+    GameObject* menu = Build::Rect(canvas, "Menu", {0.5f, 0}, {0, Row::y}, {1080, 200});
     // The shop button has its own group: the tutorial shows it while the rest of the menu is
     // shrunk away, and it shrinks with the side buttons while objects are being moved.
-    GameObject* shopMenu = Build::Rect(canvas, "ShopMenu", {0.5f, 0}, {0, 155}, {200, 200});
+    GameObject* shopMenu = Build::Rect(canvas, "ShopMenu", {0.5f, 0}, {Row::X(Row::Shop), Row::y}, {200, 200});
     shopMenu->AddComponent<ScaleFollower>()->sourcePath = "Canvas/SideButtons";
     Button* shopButton = AddIconButton(shopMenu, "ShopButton", {0.5f, 0.5f}, {0, 0}, 170, "ui_button_yellow",
                                        "icon_shop", [] {
@@ -362,32 +350,24 @@ void BuildFloor(Scene& scene) {
         pulsing->SetActive(false);
     };
     looks(shopButton, ui->ShopNormalButton, ui->ShopAnimButton);
-    AddIconButton(menu, "DecorationsButton", {0.5f, 0.5f}, {-210, 0}, 150, "ui_button_blue", "icon_decor",
+    AddIconButton(menu, "DecorationsButton", {0.5f, 0.5f}, {Row::X(Row::Decor), 0}, 150, "ui_button_blue", "icon_decor",
                   [] { if (UI()) UI()->ShowDecorationsUI(); });
-    Button* achButton = AddIconButton(menu, "AchievementsButton", {0.5f, 0.5f}, {210, 0}, 150, "ui_button_blue",
+    Button* achButton = AddIconButton(menu, "AchievementsButton", {0.5f, 0.5f}, {Row::X(Row::Goals), 0}, 150, "ui_button_blue",
                                       "icon_achievements", [] { if (UI()) UI()->ShowAchievementsUI(); });
     looks(achButton, ui->AchNormalButton, ui->AchAnimButton);
-    AddIconButton(menu, "UnlockButton", {0.5f, 0.5f}, {-400, 0}, 150, "ui_button_blue", "icon_popularity",
+    AddIconButton(menu, "UnlockButton", {0.5f, 0.5f}, {Row::X(Row::Unlocks), 0}, 150, "ui_button_blue", "icon_popularity",
                   [] {
                       // A bought row must show its bought look, or a second tap would pay again.
                       if (UnlockController::instance) UnlockController::instance->UpdateUnlockableUI();
                       if (UI()) UI()->ShowUnlockUI();
                   });
-    AddIconButton(menu, "NewHouseButton", {0.5f, 0.5f}, {400, 0}, 150, "ui_button_blue", "icon_star",
+    AddIconButton(menu, "NewHouseButton", {0.5f, 0.5f}, {Row::X(Row::NextShop), 0}, 150, "ui_button_blue", "icon_star",
                   [] { if (UI()) UI()->ShowNewHouseUI(); });
-    // A word under each icon; it belongs to its button, so a tap on it counts as well.
-    auto caption = [](GameObject* button, const std::string& words) {
-        // One line for all five, whatever the button's size.
-        const float below = (button->GetComponent<RectTransform>()->sizeDelta.y - 150) / 2;
-        GameObject* g = Build::Rect(button, "Caption", {0.5f, 0}, {0, below - 4}, {188, 44}, {0.5f, 1});
-        Text* t = Build::AddText(g, words, 36, Color::white());
-        t->outlineColor = kText;  // legible over any floor
-    };
-    caption(shopButton->gameObject, "Shop");
-    caption(menu->Find("DecorationsButton"), "Decor");
-    caption(achButton->gameObject, "Goals");
-    caption(menu->Find("UnlockButton"), "Unlocks");
-    caption(menu->Find("NewHouseButton"), "Next shop");
+    Build::Caption(shopButton->gameObject, "Shop");
+    Build::Caption(menu->Find("DecorationsButton"), "Decor");
+    Build::Caption(achButton->gameObject, "Goals");
+    Build::Caption(menu->Find("UnlockButton"), "Unlocks");
+    Build::Caption(menu->Find("NewHouseButton"), "Next shop");
 
     // ---- Windows ----
     GameObject* windows = Build::Stretch(canvas, "Windows");

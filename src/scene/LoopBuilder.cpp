@@ -152,12 +152,14 @@ void BuildAdCard(Scene& scene) {
     Build::AddImage(root, "", Color{0.05f, 0.06f, 0.09f, 1});
     auto* card = root->AddComponent<AdCard>();
     GameObject* panel = Build::Rect(root, "Panel", {0.5f, 0.52f}, {0, 0}, {900, 1300});
-    Build::AddImage(panel, "ui_ad_card");
+    const SceneSettings& settings = GameContent().settings();
+    Build::AddImage(panel, "")->sprite = Build::SpriteOr(settings.adCardSprite, "ui_ad_card");
     card->titleText = AddLabel(panel, "Title", {0.5f, 1}, {0, -90}, {760, 110}, "Advertisement", 60, Color::white());
     // The "video": our own logo on a white screen, the message under it.
     GameObject* screen = Build::Rect(panel, "Screen", {0.5f, 1}, {0, -560}, {760, 620});
     Build::AddImage(screen, "ui_panel", Color::white(), Image::Type::Sliced);
-    Image* picture = Build::AddImage(Build::Rect(screen, "Picture", {0.5f, 0.5f}, {0, 0}, {560, 560}), "logo");
+    Image* picture = Build::AddImage(Build::Rect(screen, "Picture", {0.5f, 0.5f}, {0, 0}, {560, 560}), "");
+    picture->sprite = Build::SpriteOr(settings.logoSprite, "logo");
     picture->preserveAspect = true;
     picture->raycastTarget = false;
     AddLabel(panel, "Message", {0.5f, 0}, {0, 330}, {760, 180}, "Shopfront: more shops, more shelves, more customers!", 46,
@@ -371,6 +373,7 @@ void BuildAchievements(Scene& scene, GameObject* controllers) {
 
 void BuildDecorations(Scene& scene, GameObject* controllers, GameObject* templates) {
     auto* decor = controllers->CreateChild("CreateDecorUI")->AddComponent<CreateDecorUI>();
+    decor->tableContentHeight = GameContent().settings().decorContentHeight;
     GameObject* card = Card(scene, "Decorations", "Decorations");
     GameObject* view = Build::Rect(card, "Scroll", {0.5f, 0.5f}, {0, -60}, {900, 1160});
     view->AddComponent<RectMask2D>();

@@ -143,4 +143,22 @@ GameObject* Canvas(Scene& scene, const std::string& name, int sortingOrder) {
     g->AddComponent<::Canvas>()->sortingOrder = sortingOrder;
     return g;
 }
+
+SpriteRef SpriteOr(SpriteRef set, const char* name) { return set ? set : Assets::Sprite(name); }
+
+Text* Caption(GameObject* button, const std::string& words) {
+    // One line for every button of the row, whatever the button's size.
+    const float below = (button->GetComponent<RectTransform>()->sizeDelta.y - 150) / 2;
+    GameObject* g = Rect(button, "Caption", {0.5f, 0}, {0, below - 4}, {188, 44}, {0.5f, 1});
+    Text* t = AddText(g, words, 36, Color::white());
+    t->outlineColor = Color::FromHex(0x1E2A3A);  // legible over any floor
+    return t;
+}
 }  // namespace Build
+
+void ScaleFollower::RemapReferences(const CloneMap& m) { m.Remap(source); }
+
+void ScaleFollower::Update() {
+    if (!source && !sourcePath.empty() && gameObject->scene()) source = gameObject->scene()->Find(sourcePath);
+    if (source) transform().localScale = source->transform().localScale;
+}

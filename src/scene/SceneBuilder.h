@@ -8,6 +8,7 @@
 #include "platform/Animator.h"
 
 #include "platform/Math.h"
+#include "platform/Sprite.h"
 #include "platform/UI.h"
 
 class GameObject;
@@ -52,4 +53,28 @@ Animator* AddWindowAnimator(GameObject* window, bool reward = false, bool unlock
                             const std::string& scaled = "Panel");
 // A root canvas with the reference resolution.
 GameObject* Canvas(Scene& scene, const std::string& name, int sortingOrder = 0);
+// The sprite the scene settings name, or the named asset when the settings leave it out.
+SpriteRef SpriteOr(SpriteRef set, const char* name);
+// A word under a button of the bottom row; it belongs to the button, so a tap on it counts too.
+Text* Caption(GameObject* button, const std::string& words);
+
+// The bottom row of buttons over the street, left to right: Unlocks, Decor, Shop, Move, Goals,
+// Next shop. The row stays off the shop floor, which on a phone fills the width above it.
+namespace MenuRow {
+constexpr float y = 155;     // centre of the row above the screen's bottom edge
+constexpr float step = 176;  // from one button's centre to the next
+enum Slot { Unlocks, Decor, Shop, Move, Goals, NextShop };
+constexpr float X(Slot slot) { return (static_cast<float>(slot) - 2.5f) * step; }
+}  // namespace MenuRow
 }  // namespace Build
+
+// Copies the scale of another interface group every frame, so a piece built apart from a group
+// still shrinks away with it. The group is `source`, or else the object at `sourcePath` once it
+// exists.
+class ScaleFollower : public Behaviour<ScaleFollower> {
+public:
+    GameObject* source = nullptr;
+    std::string sourcePath;
+    void RemapReferences(const CloneMap& m) override;
+    void Update() override;
+};

@@ -1,5 +1,7 @@
 #include "scene/Scenes.h"
 
+#include "content/ContentStore.h"
+#include "floor/EditGrid.h"
 #include "persistence/SaveController.h"
 #include "platform/Camera.h"
 #include "platform/PlayerPrefs.h"
@@ -32,7 +34,7 @@ void BuildLoadingScene(Scene& scene) {
     GameObject* canvas = Build::Canvas(scene, "Canvas");
     Build::AddImage(Build::Stretch(canvas, "Background"), "", Color::FromHex(0x1E2A3A));
     GameObject* logo = Build::Rect(canvas, "Logo", {0.5f, 0.6f}, {0, 0}, {640, 640});
-    Build::AddImage(logo, "logo");
+    Build::AddImage(logo, "")->sprite = Build::SpriteOr(GameContent().settings().logoSprite, "logo");
     GameObject* title = Build::Rect(canvas, "Title", {0.5f, 0.4f}, {0, 0}, {900, 140});
     Build::AddText(title, "Shopfront", 96, Color::white());
 
@@ -64,6 +66,23 @@ void BuildGameScene(Scene& scene) {
     BuildShell(scene);  // last: it fills the other parts' window shells and finds their buttons
     BuildBackButton(scene);
     KeepHudBelowWindows(scene);
+    ClearTheFloorInMoveMode(scene);
+}
+
+namespace {
+// Buttons and badges that float over the shop floor, outside the windows.
+const char* const kFloatingHud[] = {"SideButtons", "SaleBadge", "PopularityButton"};
+}  // namespace
+
+void ClearTheFloorInMoveMode(Scene& scene) {
+    GameObject* editObj = scene.Find("Controllers/EditGrid");
+    EditGrid* edit = editObj ? editObj->GetComponent<EditGrid>() : nullptr;
+    if (!edit || !edit->MoveModeUIScale) return;
+    // Move mode shows the floor, its hint and its Done button only: the sale badge, the
+    // popularity label and the settings button shrink away with the menu (the move button and
+    // the shop button have a group of their own, the one the tutorial keeps).
+    for (const char* path : {"Canvas/SaleBadge", "Canvas/PopularityButton", "Canvas/TopBar/SettingsButton"})
+        if (GameObject* g = scene.Find(path)) g->AddComponent<ScaleFollower>()->source = edit->MoveModeUIScale;
 }
 
 void KeepHudBelowWindows(Scene& scene) {
@@ -71,7 +90,7 @@ void KeepHudBelowWindows(Scene& scene) {
     GameObject* windows = canvas ? canvas->Find("Windows") : nullptr;
     if (!windows) return;
     // Buttons that float over the shop floor must not float over an open window.
-    for (const char* name : {"SideButtons", "SaleBadge", "PopularityButton"})
+    for (const char* name : kFloatingHud)
         if (GameObject* hud = canvas->Find(name)) {
             int at = windows->transform().GetSiblingIndex();
             if (hud->transform().GetSiblingIndex() > at) hud->transform().SetSiblingIndex(at);

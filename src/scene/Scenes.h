@@ -8,3 +8,5 @@ void BuildLoadingScene(Scene& scene);
 void BuildGameScene(Scene& scene);
 // Floating buttons of the shop floor are drawn (and hit) below the windows.
 void KeepHudBelowWindows(Scene& scene);
+// Move mode hides whatever floats over the floor besides its own panel.
+void ClearTheFloorInMoveMode(Scene& scene);

@@ -466,12 +466,13 @@ void BuildTutorial(Scene& scene, GameObject* controllers) {
         Hand hand;
     };
     const Hand none{false, {0.5f, 0.5f}, {0, 0}, 0};
+    namespace Row = Build::MenuRow;
     const Hint hints[] = {
         {&tut->FirstTutorial, "FirstTutorial", "Welcome to your own little shop! Let's get it ready for the first customers.",
          {0.5f, 0.5f}, {0, 0}, "Let's go", none},
-        // The shop button sits in the middle of the bottom edge.
+        // The shop button sits in the bottom row, left of the middle.
         {&tut->SecondTutorial, "SecondTutorial", "Tap the shop button to see the tables you can buy.",
-         {0.5f, 0}, {0, 560}, nullptr, {true, {0.5f, 0}, {0, 290}, 180}},
+         {0.5f, 0}, {0, 560}, nullptr, {true, {0.5f, 0}, {Row::X(Row::Shop), 290}, 180}},
         // Over the locked rows of the shop window, pointing up at the first row's buy button.
         {&tut->ThirdTutorial, "ThirdTutorial", "Buy your first table.", {0.5f, 0.5f}, {0, -330}, nullptr,
          {true, {0.5f, 0.5f}, {316, 160}, 0}},
@@ -480,9 +481,9 @@ void BuildTutorial(Scene& scene, GameObject* controllers) {
          nullptr, {true, {0.5f, 0}, {235, 500}, 180}},
         {&tut->FifthTutorial, "FifthTutorial", "Now fill the table with stock.", {0.5f, 0.5f}, {0, 420}, nullptr,
          {true, {0.5f, 0}, {-425, 268}, 180}},
-        // Below the move button at the right edge, pointing up at it.
+        // Above the move button, right of the middle of the bottom row, pointing down at it.
         {&tut->SixthTutorial, "SixthTutorial", "You can rearrange the shop at any time. Tap the move button.",
-         {0.5f, 0.5f}, {0, -330}, nullptr, {true, {1, 0.5f}, {-90, 112}, 0}},
+         {0.5f, 0}, {0, 560}, nullptr, {true, {0.5f, 0}, {Row::X(Row::Move), 290}, 180}},
         {&tut->SeventhTutorial, "SeventhTutorial", "Drag the table to another free square.", {0.5f, 0.8f}, {0, 0}, nullptr,
          none},
         // Beside move mode's Done button, pointing left at it.
@@ -556,9 +557,10 @@ public:
 };
 
 MusicController* BuildSound(GameObject* controllers) {
+    const SceneSettings& settings = GameContent().settings();
     GameObject* g = controllers->CreateChild("MusicController");
     auto* musicSource = g->AddComponent<AudioSource>();
-    musicSource->clip = "music";
+    musicSource->clip = settings.musicClip;
     musicSource->loop = true;
     musicSource->playOnAwake = true;
     musicSource->volume = 0;
@@ -567,11 +569,14 @@ MusicController* BuildSound(GameObject* controllers) {
     mc->sounds->volume = 0;
     mc->soundsAI = g->CreateChild("Ambience")->AddComponent<AudioSource>();
     mc->soundsAI->volume = 0;
-    mc->coin = "coin";
-    mc->button = "button";
-    mc->buttonFill = "button_fill";
-    mc->humanGood = {"happy_1", "happy_2", "happy_3"};
-    mc->humanBad = {"unhappy_1", "unhappy_2"};
+    // The scene's volumes are the ones a player starts with, before moving a slider.
+    mc->music = settings.musicVolume;
+    mc->sound = settings.soundVolume;
+    mc->coin = settings.coinClip;
+    mc->button = settings.buttonClip;
+    mc->buttonFill = settings.buttonFillClip;
+    mc->humanGood = settings.humanGood;
+    mc->humanBad = settings.humanBad;
     return mc;
 }
 }  // namespace

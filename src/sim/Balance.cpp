@@ -97,6 +97,14 @@ void BalanceRecorder::Note(const std::string& milestone, double seconds) {
     milestones_.emplace_back(milestone, seconds);
 }
 
+void BalanceRecorder::Reserve(double gameSeconds) {
+    if (!(gameSeconds > 0)) return;
+    samples_.reserve(samples_.size() + static_cast<size_t>(gameSeconds / sampleSeconds_) + 2);
+    // About 3 a game minute in the bots' busiest hours, most of them in the first minutes.
+    constexpr double kMomentsPerMinute = 4;
+    moments_.reserve(moments_.size() + static_cast<size_t>(gameSeconds / 60 * kMomentsPerMinute) + 64);
+}
+
 void BalanceRecorder::Frame(double seconds) {
     auto* wallet = MoneyController::instance;
     const bool ready = SceneReady();

@@ -86,6 +86,10 @@ private:
 class BalanceRecorder {
 public:
     explicit BalanceRecorder(double sampleSeconds = 60) : sampleSeconds_(sampleSeconds) {}
+    // Makes room in the logs for a run of this many more game seconds, so that recording it
+    // allocates nothing from frame to frame (the samples exactly; the moments for more than
+    // the bots have been seen to make).
+    void Reserve(double gameSeconds);
     // Call after every frame with the game time so far.
     void Frame(double seconds);
     // A milestone seen by a bot (e.g. a chest it opened); only the first time counts.

@@ -376,7 +376,10 @@ the content as it was): second shop after 51.5–85.0 game minutes, third after 
 last after 7.4–9.7 hours; a longest gap of 2.2–4.3 minutes in the first half hour; 2–4
 achievements in the first two hours, and 95 achievements skipped by the catch-up over the eight
 runs (10 to 13 a seed), most of the chain never collected. After: 18.0–26.7 minutes, 66.2–93.5
-minutes, 10.2–11.1 hours; 2.0–2.3 minutes; 9–11 achievements; none skipped.
+minutes, 10.2–11.1 hours; 2.0–2.3 minutes; 9–11 achievements; none skipped. These figures were
+taken before the bots bought popularity; the casual player now also spends on it once its floor
+is full (from about three hours on), which brings the last shop to 8.0–9.0 hours and leaves the
+first two shops as they were.
 
 For each change, "without" gives the figures of the new content with only that change undone.
 

@@ -444,12 +444,27 @@ protected:
         h.Wait(0.3);
     }
 
-    void OpenChests(BotHands& h) {
-        ClearWay(h);
-        if (!h.Tap("Canvas/Menu/AchievementsButton")) return;
+    // Opens the achievements window on its chests page; false when the menu button is not there.
+    bool OpenChestsPage(BotHands& h) {
+        if (!h.Tap("Canvas/Menu/AchievementsButton")) return false;
         h.Wait(0.3);
         h.Tap(kAchCard + "Tabs/Chests");
         h.Wait(0.3);
+        return true;
+    }
+
+    // Closes it from its achievements page, which is where the next look starts.
+    void CloseChestsPage(BotHands& h) {
+        if (SceneProbe::Shown(kAchCard)) {
+            h.Tap(kAchCard + "Tabs/Achievements");
+            h.Tap(Close("Achievements"));
+        }
+        h.Wait(0.3);
+    }
+
+    void OpenChests(BotHands& h) {
+        ClearWay(h);
+        if (!OpenChestsPage(h)) return;
         const std::string open = kAchCard + "ChestsPage/Chests/KeyBox/OpenButton";
         if (SceneProbe::Tappable(open) && WantsProgressChest()) {
             h.Tap(open);
@@ -458,12 +473,7 @@ protected:
             CloseReward(h);
         }
         // The free chest costs only watching an ad; players take it when it is offered.
-        if (!SceneProbe::Shown(kAchCard)) {
-            h.Tap("Canvas/Menu/AchievementsButton");
-            h.Wait(0.3);
-            h.Tap(kAchCard + "Tabs/Chests");
-            h.Wait(0.3);
-        }
+        if (!SceneProbe::Shown(kAchCard)) OpenChestsPage(h);
         // At most one ad every few minutes, like a player who watches one when they look in.
         const std::string adChest = kAchCard + "ChestsPage/Chests/Offers/AdChest/Watch";
         if (SceneProbe::Tappable(adChest) && h.seconds() >= nextAdChest_) {
@@ -472,11 +482,7 @@ protected:
             h.Wait(2.0);
             CloseReward(h);
         }
-        if (SceneProbe::Shown(kAchCard)) {
-            h.Tap(kAchCard + "Tabs/Achievements");
-            h.Tap(Close("Achievements"));
-        }
-        h.Wait(0.3);
+        CloseChestsPage(h);
     }
 
     void CloseReward(BotHands& h) {
@@ -827,21 +833,14 @@ protected:
         if (!dc) return false;
         const int before = dc->GetNumberDecorationsUnlocked();
         ClearWay(h);
-        if (!h.Tap("Canvas/Menu/AchievementsButton")) return false;
-        h.Wait(0.3);
-        h.Tap(kAchCard + "Tabs/Chests");
-        h.Wait(0.3);
+        if (!OpenChestsPage(h)) return false;
         const std::string buy = kAchCard + "ChestsPage/Chests/Offers/GoldenChest/CanUnlock/BuyMoney";
         if (SceneProbe::Tappable(buy)) {
             h.Tap(buy);
             h.Wait(2.0);
             CloseReward(h);
         }
-        if (SceneProbe::Shown(kAchCard)) {
-            h.Tap(kAchCard + "Tabs/Achievements");
-            h.Tap(Close("Achievements"));
-        }
-        h.Wait(0.3);
+        CloseChestsPage(h);
         dc = CreateDecorUI::instance;  // a wait may have loaded another scene
         const bool ok = dc && dc->GetNumberDecorationsUnlocked() > before;
         if (ok && h.note) h.note("first golden chest");

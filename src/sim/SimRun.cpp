@@ -252,6 +252,7 @@ RunResult RunGame(const RunSettings& run) {
     const double end = start + (run.minutes + run.warmupMinutes) * 60.0;
     const double warm = start + run.warmupMinutes * 60.0;
     const double snapshot = start + run.reportAtMinutes * 60.0;
+    recorder.Reserve(end - start);
     while (player.seconds() + frame * 0.5 < end && !runtime.quitRequested()) {
         if (run.reportAtMinutes > 0 && out.reportAt.is_null() && player.seconds() + frame * 0.5 >= snapshot)
             out.reportAt = report();

@@ -26,8 +26,9 @@ void MusicController::Awake() {
 }
 
 void MusicController::Start() {
-    music = PlayerPrefs::GetFloat("music", 0.4f);
-    sound = PlayerPrefs::GetFloat("sound", 0.4f);
+    // Until the player moves a slider, the volumes the scene starts with.
+    music = PlayerPrefs::GetFloat("music", music);
+    sound = PlayerPrefs::GetFloat("sound", sound);
     if (musicSlider) musicSlider->SetValue(music);
     if (soundSlider) soundSlider->SetValue(sound);
 }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../ui/PhoneGame.h"
+#include "content/ContentStore.h"
 #include "content/Items.h"
+#include "content/ShopData.h"
 #include "content/Table.h"
 #include "economy/MoneyController.h"
 #include "floor/ChangeProduct.h"
@@ -24,6 +27,9 @@
 #include "platform/UI.h"
 #include "progression/CreateTablesUI.h"
 #include "progression/DecorationButton.h"
+#include "economy/SaleController.h"
+#include "scene/GameContent.h"
+#include "ui/TutorialController.h"
 #include "services/AdCard.h"
 #include "ui/ScrollController.h"
 #include "ui/UIController.h"
@@ -335,5 +341,111 @@ TEST(PlayerInterface, CarouselNeighboursShowAndATapCentresThem) {
         // The centred card asks before changing the table's product.
         tapAt(second);
         EXPECT_TRUE(ChangeProduct::instance->pending());
+    }
+}
+
+namespace {
+// Whether a player sees `g`: it and every parent are switched on and none is shrunk to nothing.
+bool Seen(GameObject* g) {
+    if (!g || !g->activeInHierarchy()) return false;
+    for (GameObject* p = g; p; p = p->parent())
+        if (p->transform().localScale.x == 0 || p->transform().localScale.y == 0) return false;
+    return true;
+}
+}  // namespace
+
+// Move mode shows the floor, its hint and its Done button, nothing else that floats over the
+// floor; each way out brings everything back (the button exit leaves the bitcoin label hidden,
+// as that exit always has). The tutorial's move step shows the move button alone.
+TEST(PlayerInterface, MoveModeShowsOnlyTheFloorAndItsWayOut) {
+    PhoneGame game("move-mode-hud", 540, 960);
+    ASSERT_TRUE(game.started);
+    SaleController::instance->GenerateSale();  // the badge shows the sale's product
+    game.Frames(2);
+    enum Piece { Badge, BadgeProduct, Popularity, Settings, Money, Bitcoin, Move, Shop, Menu, Done, kPieces };
+    const char* paths[kPieces] = {"Canvas/SaleBadge/SaleButton",   "Canvas/SaleBadge/Label0",
+                                  "Canvas/PopularityButton",       "Canvas/TopBar/SettingsButton",
+                                  "Canvas/TopBar/MoneyLabel",      "Canvas/TopBar/BitcoinLabel",
+                                  "Canvas/SideButtons/MoveButton", "Canvas/ShopMenu/ShopButton",
+                                  "Canvas/Menu/AchievementsButton", "Canvas/Windows/MoveMode/Done"};
+    const std::string playing = "111111111.";  // 1 seen, . hidden, per piece in order
+    EditGrid* edit = EditGrid::instance;
+    auto enter = [&] { ASSERT_TRUE(game.Tap(game.Find(paths[Move]))); };
+    struct Row {
+        const char* state;
+        std::function<void()> run;
+        std::string seen;
+    };
+    const Row rows[] = {
+        {"playing", [] {}, playing},
+        {"move mode", enter, ".........1"},
+        {"left by Done", [&] { ASSERT_TRUE(game.Tap(game.Find(paths[Done]))); }, playing},
+        {"move mode again", enter, ".........1"},
+        {"left by the exit button", [&] { edit->CancelMoveModeButton(); }, "11111.111."},
+        {"bitcoin label back", [&] { edit->cancel2(); }, playing},
+        {"move mode once more", enter, ".........1"},
+        {"left by the last exit", [&] { edit->CancelMoveMode(); }, playing},
+        {"move mode by Back", enter, ".........1"},
+        {"left by Back", [&] { game.Key(KeyCode::Escape); }, playing},
+        {"tutorial's move step",
+         [] {
+             TutorialController* tutorial = TutorialController::instance;
+             tutorial->StartTutorial();
+             for (int step : {1, 2, 5}) tutorial->SetStep(step);  // 1 shows the money label, 2 hides the shop
+         },
+         "....1.1..."},
+        // The tutorial's drag step holds Done back until the table has moved.
+        {"tutorial in move mode", enter, ".........."},
+    };
+    for (const Row& row : rows) {
+        row.run();
+        game.Frames(3);
+        std::string seen;
+        for (const char* path : paths) seen += Seen(game.Find(path)) ? '1' : '.';
+        EXPECT_EQ(seen, row.seen) << row.state << " (sale badge, its product, popularity, settings, money, bitcoin, "
+                                             "move, shop, menu, Done)";
+    }
+}
+
+// On every phone and in every shop's first view, the bottom row of buttons (and the move button
+// in it) covers no square of the floor: a tap on any table the player sees reaches the table.
+TEST(PlayerInterface, TheButtonRowLeavesTheFloorFree) {
+    struct Phone {
+        int w, h;
+    };
+    for (Phone p : {Phone{540, 960}, Phone{720, 1280}, Phone{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h));
+        PhoneGame game("button-row-" + std::to_string(p.w), p.w, p.h);
+        ASSERT_TRUE(game.started);
+        EventSystem::LayoutAll(game.scene());
+        std::vector<std::pair<std::string, RectTransform*>> buttons;
+        for (const char* group : {"Canvas/Menu", "Canvas/ShopMenu", "Canvas/SideButtons"})
+            for (auto& child : game.Find(group)->children())
+                if (child->activeSelf() && child->GetComponent<Button>())
+                    buttons.push_back({child->name, child->GetComponent<RectTransform>()});
+        ASSERT_GE(buttons.size(), 6u);
+        Camera* cam = Camera::main;
+        for (const ShopData* shop : GameContent().shops()) {
+            SCOPED_TRACE(shop->Name);
+            cam->orthographicSize = shop->camera.startSize;
+            cam->transform().localPosition = {shop->camera.startX, shop->camera.startY, cam->transform().localPosition.z};
+            for (auto& [name, rt] : buttons) {
+                Vector2 c[4];
+                rt->GetScreenCorners(c);
+                const float left = std::min(c[0].x, c[2].x), right = std::max(c[0].x, c[2].x);
+                const float bottom = std::min(c[0].y, c[2].y), top = std::max(c[0].y, c[2].y);
+                for (int x = 0; x < shop->x; ++x)
+                    for (int y = 0; y < shop->y; ++y) {
+                        // The square's hit volume is one unit around the cell's point.
+                        Vector3 a = cam->WorldToScreenPoint({x - 0.5f, y - 0.5f, 0});
+                        Vector3 b = cam->WorldToScreenPoint({x + 0.5f, y + 0.5f, 0});
+                        const bool overlaps = std::min(a.x, b.x) < right && std::max(a.x, b.x) > left &&
+                                              std::min(a.y, b.y) < top && std::max(a.y, b.y) > bottom;
+                        EXPECT_FALSE(overlaps) << name << " covers square " << x << "," << y;
+                        if (overlaps) goto nextButton;  // one finding per button is enough
+                    }
+            nextButton:;
+            }
+        }
     }
 }
