@@ -64,6 +64,10 @@
         var w = reg.installing;
         if (w) w.addEventListener('statechange', function () {
           if (w.state === 'installed' && sw.controller) newBuildReady(reg);
+          // A file that does not match its digest: the server's copy is unfinished (or changed).
+          if (w.state === 'redundant' && !reg.waiting && reg.active !== w) {
+            console.warn('A new build could not be kept for offline play; trying again later');
+          }
         });
       });
       return reg;
