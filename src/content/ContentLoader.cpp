@@ -815,6 +815,8 @@ void ContentLoader::LoadScene(const json& doc) {
     s.researchContentHeight = Float(ui, "researchContentHeight", s.researchContentHeight);
     s.colorLocked = ColorValue(ui, "colorLocked", s.colorLocked);
     s.colorUnlocked = ColorValue(ui, "colorUnlocked", s.colorUnlocked);
+    s.watchedSlotColor = ColorValue(ui, "watchedSlotColor", s.watchedSlotColor);
+    s.notWatchedSlotColor = ColorValue(ui, "notWatchedSlotColor", s.notWatchedSlotColor);
     s.carouselSpeed = Float(ui, "carouselSpeed", s.carouselSpeed);
     s.productButtons = Int(ui, "productButtons", s.productButtons);
     s.logoSprite = SpriteField(ui, "logoSprite");

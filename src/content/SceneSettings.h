@@ -79,6 +79,9 @@ struct SceneSettings {
     float researchContentHeight = 300;  // research window row
     Color colorLocked{0.6f, 0.6f, 0.6f, 1};
     Color colorUnlocked = Color::white();
+    // The bitcoin offer's ladder: slots reached and not yet reached (white prices on both).
+    Color watchedSlotColor = Color::FromHex(0x00806E);
+    Color notWatchedSlotColor = Color::FromHex(0x55606E);
     float carouselSpeed = 8;
     int32_t productButtons = 6;  // product buttons of the stocking panel
     SpriteRef logoSprite = nullptr;    // loading screen

@@ -157,10 +157,11 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
 
     // The carousel of the other products this kind of table can show. Its middle line sits
     // left of the view's centre: neighbours slide right as they move away from the marker.
-    GameObject* view = Build::Rect(page, "Products", {1, 0}, {-230, 330}, {430, 600});
+    const float viewWidth = 430, lineX = 140;  // room for the centred card on the left, a neighbour on the right
+    GameObject* view = Build::Rect(page, "Products", {1, 0}, {-230, 330}, {viewWidth, 600});
     Build::AddImage(view, "ui_panel_tint", Color::white(), Image::Type::Sliced);
     view->AddComponent<RectMask2D>();
-    const float line = 140.f / 430.f;  // room for the centred card on the left, a neighbour on the right
+    const float line = lineX / viewWidth;
     GameObject* content = Build::Rect(view, "Content", {line, 0.5f}, {0, 0}, {280, 280});
     auto* scrollRect = view->AddComponent<ScrollRect>();
     scrollRect->content = content->GetComponent<RectTransform>();
@@ -201,6 +202,8 @@ void BuildTablePage(EditSetProducts* panel, GameObject* page, int productButtons
     scroll->center = marker;
     scroll->blockImage = block;
     scroll->speed = carouselSpeed;
+    scroll->spacing = kButtonSpacing;
+    scroll->loneShift = viewWidth / 2 - lineX;
     scrollRect->onBeginDrag.AddListener([scroll] { scroll->StartDragging(); });
     scrollRect->onEndDrag.AddListener([scroll] { scroll->StopDragging(); });
     panel->productParent = content;

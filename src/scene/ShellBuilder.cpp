@@ -353,7 +353,9 @@ void BuildSettings(Scene& scene, MusicController* music, ApiController* api) {
 
 void BuildBitcoinOffer(Scene& scene, BitcoinController* btc) {
     GameObject* card = Card(scene, "BitcoinAddUI", "Bitcoins");
-    btc->watched = Color::FromHex(0x00806E);  // deep enough for the white price on it
+    const SceneSettings& settings = GameContent().settings();
+    btc->watched = settings.watchedSlotColor;
+    btc->notWatched = settings.notWatchedSlotColor;
     Build::AddText(Build::Rect(card, "Hint", {0.5f, 1}, {0, -200}, {800, 110}),
                    "Every ad pays a little more. Five in a row raise the whole ladder.", 38, kInk);
     GameObject* ladder = Build::Rect(card, "Ladder", {0.5f, 1}, {0, -360}, {860, 150});

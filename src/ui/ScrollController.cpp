@@ -60,6 +60,13 @@ void ScrollController::SetChilds() {
     childs.clear();
     for (auto& ch : parentContent->children())
         if (ch->activeSelf()) childs.push_back(ch.get());
+    if (spacing > 0) {
+        const int n = static_cast<int>(childs.size());
+        for (int i = 0; i < n; ++i)
+            if (auto* rt = childs[static_cast<size_t>(i)]->GetComponent<RectTransform>())
+                rt->anchoredPosition.y = RestY(i, n, spacing);
+        if (auto* rt = parentContent->GetComponent<RectTransform>()) rt->anchoredPosition.x = n == 1 ? loneShift : 0;
+    }
     childsPos.assign(childs.size(), 0.f);
     index = 0;
     Relayout(parentContent, center);

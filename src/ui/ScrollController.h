@@ -22,6 +22,13 @@ public:
     bool isCentering = false;
     GameObject* blockImage = nullptr;
     float pos = 0;
+    // The list's own layout, applied when it is rebuilt (0 leaves the buttons where they are): the
+    // shown buttons in a column this far apart, the middle one (the upper of the two middle ones)
+    // on the list's origin, so the wheel opens with a neighbour on each side when it has them.
+    float spacing = 0;
+    // How far a lone button stands to the right of the marker's line: with no neighbours to
+    // slide aside for, it can stand in the middle of the view.
+    float loneShift = 0;
 
     ScrollController() = default;
     ScrollController(const ScrollController& o) = default;
@@ -31,6 +38,10 @@ public:
     void Update() override;
 
     void SetChilds();
+    // Where button `i` of `count` rests in the list (its vertical offset from the list's origin).
+    static float RestY(int i, int count, float spacing) {
+        return static_cast<float>((count - 1) / 2 - i) * spacing;
+    }
     void ResetChilds();
     void SetCentering(GameObject* obj);
     void StartDragging() { dragging = true, atRest_ = false; }

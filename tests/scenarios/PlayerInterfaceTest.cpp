@@ -325,18 +325,21 @@ TEST(PlayerInterface, CarouselNeighboursShowAndATapCentresThem) {
             game.backend->Tap(m);
             game.Frames(120);
         };
-        // Below the first card, its neighbour; a tap there brings it to the middle.
+        // It opens on the middle card, a neighbour on each side.
         GameObject* second = wheel->childs[1];
+        EXPECT_EQ(wheel->index, 1);
+        EXPECT_FALSE(second->GetComponent<ItemButton>()->center);
+        EXPECT_TRUE(inView(wheel->childs[0]));
+        EXPECT_TRUE(inView(wheel->childs[2]));
+        // A tap on a neighbour brings it to the middle, with its own neighbour below.
+        tapAt(wheel->childs[0]);
+        EXPECT_EQ(wheel->index, 0);
         EXPECT_TRUE(inView(second));
         tapAt(second);
         EXPECT_EQ(wheel->index, 1);
-        EXPECT_FALSE(second->GetComponent<ItemButton>()->center);
-        // Now a neighbour on each side.
-        EXPECT_TRUE(inView(wheel->childs[0]));
-        EXPECT_TRUE(inView(wheel->childs[2]));
-        tapAt(wheel->childs[0]);
-        EXPECT_EQ(wheel->index, 0);
-        tapAt(wheel->childs[2 - 1]);
+        tapAt(wheel->childs[2]);
+        EXPECT_EQ(wheel->index, 2);
+        tapAt(second);
         EXPECT_EQ(wheel->index, 1);
         // The centred card asks before changing the table's product.
         tapAt(second);

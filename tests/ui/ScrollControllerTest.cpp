@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -259,5 +260,33 @@ TEST(ScrollController, AtRestWakesForEveryChangeItReads) {
         w.Tick();
         if (c.wakes) EXPECT_NE(slides(), before);
         else EXPECT_EQ(slides(), before);
+    }
+}
+
+// With its own layout the wheel opens on the middle button (the upper of two middle ones), a
+// neighbour on each side when there are any, whatever was shown before; a lone button stands
+// aside in the middle of the view, and the list moves back to the line when it fills again.
+TEST(ScrollController, ItsLayoutOpensOnTheMiddleButton) {
+    Wheel w({0, 0, 0, 0, 0, 0});
+    w.scroll->spacing = 200;
+    w.scroll->loneShift = 70;
+    w.Tick();  // the scene's start, with the first button put on the marker
+    struct Case {
+        int shown;
+        int opensOn;
+        float listX;
+    };
+    for (const Case& c : std::vector<Case>{{5, 2, 0}, {1, 0, 70}, {2, 0, 0}, {3, 1, 0}, {4, 1, 0}, {6, 2, 0}}) {
+        SCOPED_TRACE(c.shown);
+        for (int i = 0; i < 6; ++i) w.buttons[i]->SetActive(i < c.shown);
+        w.scroll->SetChilds();
+        w.Tick(120);
+        EXPECT_EQ(w.scroll->index, c.opensOn);
+        EXPECT_LT(w.Distance(c.opensOn), 0.5f);
+        EXPECT_FLOAT_EQ(w.content->GetComponent<RectTransform>()->anchoredPosition.x, c.listX);
+        for (int i = 0; i < c.shown; ++i)  // one spacing apart, top to bottom
+            EXPECT_NEAR(w.Distance(i), 200.f * static_cast<float>(std::abs(i - c.opensOn)), 0.5f) << i;
+        if (c.opensOn > 0) EXPECT_NEAR(w.Scale(c.opensOn - 1), 0.5f, 1e-3f);
+        if (c.opensOn + 1 < c.shown) EXPECT_NEAR(w.Scale(c.opensOn + 1), 0.5f, 1e-3f);
     }
 }
