@@ -12,6 +12,7 @@
 #include "platform/Physics.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
+#include "ui/ScaleGroup.h"
 #include "ui/UIController.h"
 
 namespace {
@@ -257,8 +258,8 @@ void EditGrid::SellDecor() {
 }
 
 void EditGrid::ScaleMoveModeGroups(float s) {
-    if (MoveModeUIScale) MoveModeUIScale->transform().localScale = {s, s, s};
-    if (SecondUIScale) SecondUIScale->transform().localScale = {s, s, s};
+    ScaleGroup::Scale(MoveModeUIScale, s);
+    ScaleGroup::Scale(SecondUIScale, s);
 }
 
 void EditGrid::SaveFloor() {

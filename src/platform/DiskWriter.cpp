@@ -15,9 +15,10 @@
 
 namespace {
 // Past this many files, or this many bytes, waiting (a disk that can't keep up or keeps failing),
-// only the newest copy of each file waits. A floor save is ~14 KB at most, the rest far less.
+// only the newest copy of each file waits. A floor save is ~14 KB at most, the rest far less: two
+// floor saves and what came between them, and every copy waiting has a buffer of its own.
 constexpr size_t kMaxQueue = 64;
-constexpr size_t kMaxQueueBytes = 64 * 1024;
+constexpr size_t kMaxQueueBytes = 32 * 1024;
 // Buffers hold at least this much, so the small files (preferences, lists, records) can use any
 // spare one and only the floor saves need their own.
 constexpr size_t kSmallBuffer = 512;

@@ -325,7 +325,6 @@ void BuildFloor(Scene& scene) {
     // The shop button has its own group: the tutorial shows it while the rest of the menu is
     // shrunk away, and it shrinks with the side buttons while objects are being moved.
     GameObject* shopMenu = Build::Rect(canvas, "ShopMenu", {0.5f, 0}, {Row::X(Row::Shop), Row::y}, {200, 200});
-    shopMenu->AddComponent<ScaleFollower>()->sourcePath = "Canvas/SideButtons";
     Button* shopButton = AddIconButton(shopMenu, "ShopButton", {0.5f, 0.5f}, {0, 0}, 170, "ui_button_yellow",
                                        "icon_shop", [] {
                                            // Rows show what chests and achievements unlocked since.

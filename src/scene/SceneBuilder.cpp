@@ -155,10 +155,3 @@ Text* Caption(GameObject* button, const std::string& words) {
     return t;
 }
 }  // namespace Build
-
-void ScaleFollower::RemapReferences(const CloneMap& m) { m.Remap(source); }
-
-void ScaleFollower::Update() {
-    if (!source && !sourcePath.empty() && gameObject->scene()) source = gameObject->scene()->Find(sourcePath);
-    if (source) transform().localScale = source->transform().localScale;
-}

@@ -67,14 +67,3 @@ enum Slot { Unlocks, Decor, Shop, Move, Goals, NextShop };
 constexpr float X(Slot slot) { return (static_cast<float>(slot) - 2.5f) * step; }
 }  // namespace MenuRow
 }  // namespace Build
-
-// Copies the scale of another interface group every frame, so a piece built apart from a group
-// still shrinks away with it. The group is `source`, or else the object at `sourcePath` once it
-// exists.
-class ScaleFollower : public Behaviour<ScaleFollower> {
-public:
-    GameObject* source = nullptr;
-    std::string sourcePath;
-    void RemapReferences(const CloneMap& m) override;
-    void Update() override;
-};

@@ -1,5 +1,7 @@
 #include "scene/Scenes.h"
 
+#include <initializer_list>
+
 #include "content/ContentStore.h"
 #include "floor/EditGrid.h"
 #include "persistence/SaveController.h"
@@ -17,6 +19,7 @@
 #include "scene/ShellBuilder.h"
 #include "scene/WorldBuilder.h"
 #include "ui/LevelLoader.h"
+#include "ui/ScaleGroup.h"
 
 void RegisterGameScenes() {
     SceneManager::Register(0, "Loading", BuildLoadingScene);
@@ -77,12 +80,19 @@ const char* const kFloatingHud[] = {"SideButtons", "SaleBadge", "PopularityButto
 void ClearTheFloorInMoveMode(Scene& scene) {
     GameObject* editObj = scene.Find("Controllers/EditGrid");
     EditGrid* edit = editObj ? editObj->GetComponent<EditGrid>() : nullptr;
-    if (!edit || !edit->MoveModeUIScale) return;
+    if (!edit) return;
     // Move mode shows the floor, its hint and its Done button only: the sale badge, the
-    // popularity label and the settings button shrink away with the menu (the move button and
-    // the shop button have a group of their own, the one the tutorial keeps).
-    for (const char* path : {"Canvas/SaleBadge", "Canvas/PopularityButton", "Canvas/TopBar/SettingsButton"})
-        if (GameObject* g = scene.Find(path)) g->AddComponent<ScaleFollower>()->source = edit->MoveModeUIScale;
+    // popularity label and the settings button shrink away with the menu. The shop button
+    // shrinks with the move button's group, the one the tutorial keeps.
+    auto join = [&](GameObject* group, std::initializer_list<const char*> paths) {
+        if (!group) return;
+        auto* g = group->GetComponent<ScaleGroup>();
+        if (!g) g = group->AddComponent<ScaleGroup>();
+        for (const char* path : paths)
+            if (GameObject* member = scene.Find(path)) g->members.push_back(member);
+    };
+    join(edit->MoveModeUIScale, {"Canvas/SaleBadge", "Canvas/PopularityButton", "Canvas/TopBar/SettingsButton"});
+    join(edit->SecondUIScale, {"Canvas/ShopMenu"});
 }
 
 void KeepHudBelowWindows(Scene& scene) {

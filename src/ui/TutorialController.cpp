@@ -9,15 +9,14 @@
 #include "platform/PlayerPrefs.h"
 #include "services/AdsController.h"
 #include "ui/RatingController.h"
+#include "ui/ScaleGroup.h"
 #include "platform/SaveTogether.h"
 
 namespace {
 void SetActive(GameObject* g, bool on) {
     if (g) g->SetActive(on);
 }
-void SetScale(GameObject* g, float s) {
-    if (g) g->transform().localScale = {s, s, s};
-}
+void SetScale(GameObject* g, float s) { ScaleGroup::Scale(g, s); }
 }  // namespace
 
 TutorialController::~TutorialController() {

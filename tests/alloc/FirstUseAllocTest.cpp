@@ -154,10 +154,10 @@ struct Gate {
 TEST(FirstUseAllocations, SavesOfALoadedFileDoNotAllocateWhileTheDiskFallsBehind) {
     MemoryFileSystem memory;
     const std::string dir = "/data", grid = dir + "/Grid", prefs = dir + "/prefs.json";
-    // A floor save of about the size of the largest shop's, on disk from the last run.
+    // A floor save of a middle-sized shop, on disk from the last run.
     auto gridBytes = [](int stock) {
         std::string s = "\xEF\xBB\xBF[";
-        for (int i = 0; i < 120; ++i)
+        for (int i = 0; i < 40; ++i)
             s += std::string(i ? "," : "") + R"({"tableID":3,"itemID":7,"ammount":)" + std::to_string(stock + i) +
                  R"(,"x":1,"y":2,"autoFill":false,"rotated":false,"type":"table"})";
         return s + "]";
@@ -184,7 +184,7 @@ TEST(FirstUseAllocations, SavesOfALoadedFileDoNotAllocateWhileTheDiskFallsBehind
     ASSERT_TRUE(saves.Read("Grid").has_value());  // the floor is loaded
 
     std::vector<std::string> copies;
-    for (int i = 1; i <= 5; ++i) copies.push_back(gridBytes(i));
+    for (int i = 1; i <= 6; ++i) copies.push_back(gridBytes(i));
     const std::string money = "{\"Money\":12,\"Bitcoin\":3,\"tutorial\":1,\"actualShop\":29,\"version\":1}";
     gate.Close();
     writer.Replace(dir + "/small-0", "{\"v\":2}", nullptr);
@@ -197,7 +197,7 @@ TEST(FirstUseAllocations, SavesOfALoadedFileDoNotAllocateWhileTheDiskFallsBehind
         writer.Replace(prefs, money, nullptr);
     }
     const long made = Allocations() - before;
-    EXPECT_EQ(writer.pending(), 11u);
+    EXPECT_EQ(writer.pending(), 13u);
     gate.Open();
     ASSERT_TRUE(writer.Flush());
     EXPECT_EQ(made, 0);

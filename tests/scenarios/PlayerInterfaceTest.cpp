@@ -59,6 +59,18 @@ bool OnScreen(Vector3 world) {
     Vector3 s = Camera::main->WorldToScreenPoint(world);
     return s.x > 0 && s.y > 0 && s.x < Screen::width && s.y < Screen::height;
 }
+// Runs `check` on a fresh game on each of three phone screens.
+void OnEveryPhone(const std::string& name, const std::function<void(PhoneGame&)>& check) {
+    struct Phone {
+        int w, h;
+    };
+    for (Phone p : {Phone{540, 960}, Phone{720, 1280}, Phone{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h));
+        PhoneGame game(name + "-" + std::to_string(p.w), p.w, p.h);
+        ASSERT_TRUE(game.started);
+        check(game);
+    }
+}
 template <class T>
 T* FindComponent(GameObject* g) {
     if (auto* c = g->GetComponent<T>()) return c;
@@ -293,13 +305,7 @@ TEST(PlayerInterface, AnEmptyTableWearsABadge) {
 // The carousel shows its neighbours inside its view on every phone, and a tap where a neighbour
 // shows glides it to the middle; a tap on the centred card chooses it.
 TEST(PlayerInterface, CarouselNeighboursShowAndATapCentresThem) {
-    struct Phone {
-        int w, h;
-    };
-    for (Phone p : {Phone{540, 960}, Phone{720, 1280}, Phone{1080, 2400}}) {
-        SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h));
-        PhoneGame game("carousel-" + std::to_string(p.w), p.w, p.h);
-        ASSERT_TRUE(game.started);
+    OnEveryPhone("carousel", [](PhoneGame& game) {
         Table* kind = FirstKind();
         std::vector<Items*> products = UnlockAllOf(kind);
         ASSERT_GE(products.size(), 4u);
@@ -344,7 +350,7 @@ TEST(PlayerInterface, CarouselNeighboursShowAndATapCentresThem) {
         // The centred card asks before changing the table's product.
         tapAt(second);
         EXPECT_TRUE(ChangeProduct::instance->pending());
-    }
+    });
 }
 
 namespace {
@@ -413,13 +419,7 @@ TEST(PlayerInterface, MoveModeShowsOnlyTheFloorAndItsWayOut) {
 // On every phone and in every shop's first view, the bottom row of buttons (and the move button
 // in it) covers no square of the floor: a tap on any table the player sees reaches the table.
 TEST(PlayerInterface, TheButtonRowLeavesTheFloorFree) {
-    struct Phone {
-        int w, h;
-    };
-    for (Phone p : {Phone{540, 960}, Phone{720, 1280}, Phone{1080, 2400}}) {
-        SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h));
-        PhoneGame game("button-row-" + std::to_string(p.w), p.w, p.h);
-        ASSERT_TRUE(game.started);
+    OnEveryPhone("button-row", [](PhoneGame& game) {
         EventSystem::LayoutAll(game.scene());
         std::vector<std::pair<std::string, RectTransform*>> buttons;
         for (const char* group : {"Canvas/Menu", "Canvas/ShopMenu", "Canvas/SideButtons"})
@@ -450,5 +450,5 @@ TEST(PlayerInterface, TheButtonRowLeavesTheFloorFree) {
             nextButton:;
             }
         }
-    }
+    });
 }
