@@ -149,8 +149,10 @@ SpriteRef SpriteOr(SpriteRef set, const char* name) { return set ? set : Assets:
 Text* Caption(GameObject* button, const std::string& words) {
     // One line for every button of the row, whatever the button's size.
     const float below = (button->GetComponent<RectTransform>()->sizeDelta.y - 150) / 2;
-    GameObject* g = Rect(button, "Caption", {0.5f, 0}, {0, below - 4}, {188, 44}, {0.5f, 1});
+    // One line: a caption that wraps drops below the screen's edge on a phone.
+    GameObject* g = Rect(button, "Caption", {0.5f, 0}, {0, below - 4}, {196, 44}, {0.5f, 1});
     Text* t = AddText(g, words, 36, Color::white());
+    t->wrap = false;
     t->outlineColor = Color::FromHex(0x1E2A3A);  // legible over any floor
     return t;
 }

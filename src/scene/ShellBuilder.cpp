@@ -478,9 +478,10 @@ void BuildTutorial(Scene& scene, GameObject* controllers) {
         // Over the locked rows of the shop window, pointing up at the first row's buy button.
         {&tut->ThirdTutorial, "ThirdTutorial", "Buy your first table.", {0.5f, 0.5f}, {0, -330}, nullptr,
          {true, {0.5f, 0.5f}, {316, 160}, 0}},
-        // Above the table the camera centres, pointing down at the carousel's middle product.
+        // Above the table the camera centres, pointing down at the carousel's product: the first
+        // table has one, which stands in the middle of the carousel's box.
         {&tut->ForthTutorial, "ForthTutorial", "Choose what the table will sell: tap a product.", {0.5f, 0.5f}, {0, 420},
-         nullptr, {true, {0.5f, 0}, {235, 500}, 180}},
+         nullptr, {true, {0.5f, 0}, {310, 500}, 180}},
         {&tut->FifthTutorial, "FifthTutorial", "Now fill the table with stock.", {0.5f, 0.5f}, {0, 420}, nullptr,
          {true, {0.5f, 0}, {-425, 268}, 180}},
         // Above the move button, right of the middle of the bottom row, pointing down at it.
