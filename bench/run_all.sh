@@ -222,8 +222,9 @@ fi
 # after the warm-up (customers walking and buying, refills, coins), counted by the sim.
 allocs=$("$SIM" "${FULL[@]}" --data-dir "$(floor_copy)" --minutes 3 --hands-off 2>&1 | grep "heap allocations a frame")
 echo "$allocs"
-perframe=$(grep -oE "[0-9.]+ heap allocations a frame" <<<"$allocs" | cut -d' ' -f1)
-row "heap allocations per steady frame, game scene, full floor, bot's hands off" "0" "$(sed -E 's/.*: //' <<<"$allocs")" "$(verdict "$perframe" "<=" 0)"
+# Judged on the count, not the rounded rate: one allocation in 10,800 frames prints as 0.000.
+inall=$(grep -oE "\([0-9]+ in all\)" <<<"$allocs" | grep -oE "[0-9]+")
+row "heap allocations per steady frame, game scene, full floor, bot's hands off" "0" "$(sed -E 's/.*: //' <<<"$allocs")" "$(verdict "$inall" "<=" 0)"
 
 # 3. Google Benchmark: allocations per frame/step, Grid encode, durable write percentiles.
 if [ -x "$BUILD_DIR/shopfront_bench" ]; then

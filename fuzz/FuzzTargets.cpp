@@ -343,7 +343,8 @@ std::string RemoteConfigReply(const uint8_t* data, size_t size) {
         scene.Begin();
         Frames(scene, [&] { return http.requested.size() == 1 && MainThread::pending() == 0; });
         auto doc = nlohmann::json::parse(body, nullptr, false);
-        const bool good = transportOk && Http::IsJsonType(contentType) && !doc.is_discarded() && doc.is_object();
+        // The body decides, whatever the content type says (hosts often label JSON text/plain).
+        const bool good = transportOk && !doc.is_discarded() && doc.is_object();
         if (good != (config.origin() == ConfigOrigin::Remote)) problem = "the reply's origin is wrong";
         // Every typed read of every key is safe, whatever the value.
         std::vector<std::string> keys = {"cheatString", "moneyCheat", "bitcoinCheat", "ytLink", "ShowPromoInput",

@@ -26,7 +26,7 @@ mergeInto(LibraryManager.library, {
     var controller = typeof AbortController !== 'undefined' ? new AbortController() : null;
     var timedOut = false;
     var timer = setTimeout(function() { timedOut = true; if (controller) controller.abort(); }, timeoutMs);
-    var secure = url.indexOf('https:') === 0;
+    var secure = /^https:/i.test(url);
     var status = 0, contentType = '';
     fetch(url, {
       method: method, body: payload, credentials: 'omit', cache: 'no-store', redirect: 'follow',
@@ -36,7 +36,7 @@ mergeInto(LibraryManager.library, {
       status = response.status;
       contentType = response.headers.get('Content-Type') || '';
       var finalUrl = response.url || url;
-      if (!/^https?:/i.test(finalUrl) || (secure && finalUrl.indexOf('https:') !== 0))
+      if (!/^https?:/i.test(finalUrl) || (secure && !/^https:/i.test(finalUrl)))
         throw new Error('redirected to ' + finalUrl.split(':')[0] + ', not followed');
       var announced = Number(response.headers.get('Content-Length') || 0);
       if (announced > maxBytes) throw new Error('reply larger than ' + maxBytes + ' bytes');

@@ -1,5 +1,6 @@
 // The desktop's web client: libcurl on worker threads.
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <mutex>
 
@@ -57,7 +58,7 @@ HttpResponse CurlHttpClient::Fetch(const std::string& url, const HttpOptions& op
     // A body announced as too long is refused before it arrives.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
     // A request that started encrypted stays encrypted through redirects.
-    const bool secure = url.rfind("https://", 0) == 0;
+    const bool secure = strncasecmp(url.c_str(), "https://", 8) == 0;  // the scheme has no case
 #if LIBCURL_VERSION_NUM >= 0x075500
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");

@@ -63,7 +63,11 @@ bool SaveStore::WriteEncoded(const std::string& id, std::string_view bytes) {
     }
     ++writes_;
     known_.erase(id);
-    knownBytes_[id].assign(bytes);  // the entry's storage is reused from one save to the next
+    // The entry's storage is reused from one save to the next; it grows with room to spare, so a
+    // file a few characters longer than last time (a count reaching 10) is kept without allocating.
+    std::string& kept = knownBytes_[id];
+    if (kept.capacity() < bytes.size()) kept.reserve(bytes.size() + bytes.size() / 4 + 16);
+    kept.assign(bytes);
     FileIO::Join(dir_, id, path_);  // PathOf, in a reused string
     return writer().Replace(path_, bytes, &CheckSaveFile);
 }

@@ -257,6 +257,7 @@ void InputField::SetText(const std::string& t) {
     }
     if (v == text) return;
     text = v;
+    if (textComponent) textComponent->text = text;  // shown in this frame's drawing
     onValueChanged.Invoke(text);
 }
 
@@ -266,24 +267,26 @@ void InputField::Submit() {
 }
 
 void InputField::Update() {
-    if (textComponent) textComponent->text = text;
-    if (placeholder) placeholder->gameObject->SetActive(text.empty() && !isFocused());
-    if (!isFocused()) return;
-    const InputFrame& f = Input::frame();
-    if (!f.textInput.empty()) SetText(text + f.textInput);
-    for (KeyCode k : f.keysDown) {
-        if (k == KeyCode::Backspace && !text.empty()) {
-            std::string t = text;
-            size_t n = t.size() - 1;
-            while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-            t.resize(n);
-            SetText(t);
-        } else if (k == KeyCode::Return) {
-            focused = nullptr;
-            Submit();
-            return;
+    if (isFocused()) {
+        const InputFrame& f = Input::frame();
+        if (!f.textInput.empty()) SetText(text + f.textInput);
+        for (KeyCode k : f.keysDown) {
+            if (k == KeyCode::Backspace && !text.empty()) {
+                std::string t = text;
+                size_t n = t.size() - 1;
+                while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+                t.resize(n);
+                SetText(t);
+            } else if (k == KeyCode::Return) {
+                focused = nullptr;
+                Submit();  // may hide or rebuild what holds this field: nothing after it
+                return;
+            }
         }
     }
+    // After this frame's keys, so that a typed or deleted character shows in this same frame.
+    if (textComponent) textComponent->text = text;
+    if (placeholder) placeholder->gameObject->SetActive(text.empty() && !isFocused());
 }
 
 // ---- ScrollRect ----

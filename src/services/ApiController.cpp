@@ -43,8 +43,6 @@ bool ReadAmount(const nlohmann::json& v, int& out) {
     return true;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 bool AddFits(int32_t have, int32_t add) { return static_cast<int64_t>(have) + add <= INT32_MAX; }
 
 // Whether the wallet and the key progress can take the amounts without wrapping around.
@@ -116,7 +114,7 @@ void ApiController::Try(const std::string& key) { StartRoutine(this, GetData(key
 
 Routine ApiController::GetData(std::string promoKey) {
     // The address must keep the code a query value: http(s), ending with "?code=" or "&code=".
-    bool addressOk = (StartsWith(promoUrl, "https://") || StartsWith(promoUrl, "http://")) &&
+    bool addressOk = Application::IsWebAddress(promoUrl) &&
                      promoUrl.find('#') == std::string::npos &&
                      promoUrl.size() >= 6 && promoUrl.compare(promoUrl.size() - 5, 5, "code=") == 0 &&
                      (promoUrl[promoUrl.size() - 6] == '?' || promoUrl[promoUrl.size() - 6] == '&');

@@ -48,13 +48,14 @@ void HttpRemoteConfig::FetchConfigs(std::function<void(ConfigOrigin)> done) {
 
 void HttpRemoteConfig::Finish(const HttpResponse& r, const std::function<void(ConfigOrigin)>& done) {
     nlohmann::json doc;
+    // Many hosts label a JSON file text/plain or application/octet-stream: the body decides. It
+    // must be a JSON object; the client has already capped its size.
+    std::string what = "reply";
+    if (!Http::IsJsonType(r.contentType)) what += " (content type \"" + r.contentType.substr(0, 64) + "\")";
     if (!r.ok) {
         Debug::LogWarning("Remote settings fetch failed: " + r.error);
         UseFallback();
-    } else if (!Http::IsJsonType(r.contentType)) {
-        Debug::LogWarning("Remote settings reply is not JSON (content type \"" + r.contentType.substr(0, 64) + "\"); ignored");
-        UseFallback();
-    } else if (!ParseDocument(r.body, doc, "reply")) {
+    } else if (!ParseDocument(r.body, doc, what)) {
         UseFallback();
     } else {
         values_ = std::move(doc);

@@ -207,3 +207,37 @@ TEST(FirstUseAllocations, SavesOfALoadedFileDoNotAllocateWhileTheDiskFallsBehind
     writer.Close();
     faulty.OnCall(nullptr);
 }
+
+TEST(FirstUseAllocations, AFileSavedAFewCharactersLongerDoesNotAllocate) {
+    MemoryFileSystem memory;
+    FaultyFileSystem faulty(memory);
+    Gate gate;
+    faulty.OnCall([&](FaultyFileSystem::Op op, int) {
+        if (op == FaultyFileSystem::Op::Create) gate.Pass();
+    });
+    DiskWriter writer(faulty, DiskWriter::Mode::Background);
+    SaveStore saves("/data", writer);
+    auto achievements = [](int count) {
+        return "\xEF\xBB\xBF{\"id\":14,\"ach1\":7,\"ach2\":" + std::to_string(count) + ",\"ach3\":0}";
+    };
+    const std::string first = achievements(9), longer = achievements(10), longest = achievements(1000);
+    // Saved once and written, so the writer has its spare buffers.
+    ASSERT_TRUE(saves.WriteEncoded("Achievements", first));
+    ASSERT_TRUE(writer.Flush());
+    gate.Close();
+    writer.Replace("/data/other", "{\"v\":1}", nullptr);
+    gate.WaitHeld();
+    const long before = Allocations();
+    ASSERT_TRUE(saves.WriteEncoded("Achievements", longer));
+    ASSERT_TRUE(saves.WriteEncoded("Achievements", longest));
+    const long made = Allocations() - before;
+    gate.Open();
+    ASSERT_TRUE(writer.Flush());
+    EXPECT_EQ(made, 0);
+    std::string onDisk;
+    ASSERT_EQ(memory.ReadAll("/data/Achievements", onDisk), 0);
+    EXPECT_EQ(onDisk, longest);
+    EXPECT_EQ(saves.Read("Achievements").value()["ach2"], 1000);
+    writer.Close();
+    faulty.OnCall(nullptr);
+}

@@ -156,3 +156,34 @@ TEST_F(UIFixture, TapifTapsAShownObjectAndPassesOverOneThatIsNot) {
     EXPECT_TRUE(player.Run(cmds[0]));
     EXPECT_EQ(clicks, 1);
 }
+
+// What a field holds is what is drawn in the same frame: a typed or deleted character never
+// waits for the next frame (or the next key) to show.
+TEST_F(UIFixture, AFieldShowsTypingAndBackspaceInTheFrameTheyArrive) {
+    GameObject* canvas = SceneManager::active()->Find("Canvas");
+    GameObject* box = Build::Rect(canvas, "Field", {0.5f, 0.5f}, {0, 0}, {600, 120});
+    auto* field = box->AddComponent<InputField>();
+    field->textComponent = Build::AddText(Build::Rect(box, "Text", {0.5f, 0.5f}, {0, 0}, {600, 120}), "", 40);
+    InputField::focused = field;
+    Run(1);
+    const std::vector<std::pair<InputFrame, std::string>> steps = [] {
+        InputFrame typed, back, twoBacks, typedAndBack;
+        typed.textInput = "CODE\xC3\xA9";  // ends in a two-byte character
+        back.keysDown = {KeyCode::Backspace};
+        twoBacks.keysDown = {KeyCode::Backspace, KeyCode::Backspace};
+        typedAndBack.textInput = "XY";
+        typedAndBack.keysDown = {KeyCode::Backspace};
+        return std::vector<std::pair<InputFrame, std::string>>{
+            {typed, "CODE\xC3\xA9"}, {back, "CODE"}, {twoBacks, "CO"}, {typedAndBack, "COX"}};
+    }();
+    for (const auto& [frame, expect] : steps) {
+        backend.QueueKeys(frame);
+        Run(1);
+        EXPECT_EQ(field->text, expect);
+        EXPECT_EQ(field->textComponent->text, expect) << "the drawn text lags behind the field";
+    }
+    // Text set from code shows at once too.
+    field->SetText("");
+    EXPECT_EQ(field->textComponent->text, "");
+    InputField::focused = nullptr;
+}

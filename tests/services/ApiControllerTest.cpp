@@ -204,8 +204,10 @@ TEST_F(PromoFixture, WithoutThePromoChestAnAcceptedCodeStaysUnrecorded) {
 }
 
 TEST_F(PromoFixture, AddressesThatCouldNotCarryTheCodeSafelyAreRefused) {
+    // The same rule for a web address as everywhere else in the game: http(s) with a host.
     for (std::string base : {std::string(""), server.base() + "/promo/api.php", std::string("ftp://host/api.php?code="),
-                             server.base() + "/promo/api.php#?code="}) {
+                             server.base() + "/promo/api.php#?code=", std::string("http://?code="),
+                             std::string("https://promo host/api.php?code=")}) {
         api->promoUrl = base;
         LogCapture cap;
         api->Try("ABC");
@@ -215,6 +217,14 @@ TEST_F(PromoFixture, AddressesThatCouldNotCarryTheCodeSafelyAreRefused) {
         EXPECT_EQ(cap.lines().size(), 1u) << base;
     }
     EXPECT_TRUE(server.seen().empty());
+}
+
+TEST_F(PromoFixture, ASchemeInCapitalsIsStillAWebAddress) {
+    SetAnswer("ABC", {R"({"State":"none"})"});
+    api->promoUrl = "HTTP" + server.base().substr(4) + "/promo/api.php?code=";
+    Submit("ABC");
+    EXPECT_EQ(api->requestsFinished, 1);
+    EXPECT_EQ(notifText->text, "Wrong promocode!");
 }
 
 TEST(PromoMessage, BouncesInWaitsAndBouncesOut) {

@@ -186,11 +186,14 @@ std::vector<Hostile> Behaviours(const std::string& good) {
              S::Send(fd, S::Reply("301 Moved", "text/plain", "", "Location: ftp://127.0.0.1:" + std::to_string(s.port()) + "/x\r\n"));
          },
          "Unsupported protocol"},
-        {"wrong content type",
-         [good](S&, int fd, const std::string&) { S::Send(fd, S::Reply("200 OK", "text/html", good)); },
+        // A sign-in page of a hotel's network, or a host's error page, answered as 200.
+        {"an HTML page",
+         [](S&, int fd, const std::string&) {
+             S::Send(fd, S::Reply("200 OK", "text/html", "<html><body>Please sign in</body></html>"));
+         },
          "content type \"text/html\""},
-        {"no content type",
-         [good](S&, int fd, const std::string&) { S::Send(fd, S::Reply("200 OK", "", good)); },
+        {"no content type and no JSON",
+         [](S&, int fd, const std::string&) { S::Send(fd, S::Reply("200 OK", "", "Service Unavailable")); },
          "content type \"\""},
     };
 }
@@ -258,6 +261,22 @@ double PumpUntil(Scene& scene, Pred done) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// What the remote settings drive at scene start: the support code, the promo field, the video
+// button.
+struct SettingsScene {
+    Scene scene{1, "settings"};
+    SaveController* save = scene.CreateObject("Save")->AddComponent<SaveController>();
+    ApiController* api = scene.CreateObject("Api")->AddComponent<ApiController>();
+    GameObject* promoInput = scene.CreateObject("PromoInput");
+    GameObject* video = scene.CreateObject("Video");
+    SettingsScene() {
+        api->promoInput = promoInput;
+        api->videoButton = video;
+        scene.CreateObject("Bitcoin")->AddComponent<BitcoinController>();
+        scene.Begin();
+    }
+};
+
 bool LogHas(const LogCapture& cap, const std::string& part) {
     for (auto& l : cap.lines())
         if (l.text.find(part) != std::string::npos) return true;
@@ -268,10 +287,7 @@ bool LogHas(const LogCapture& cap, const std::string& part) {
 
 TEST(HostileServer, PromoRepliesEndInTimeAndChangeNothing) {
     HostileRun run("promo");
-    std::vector<Hostile> cases;
-    // The promo client reads the body whatever its type (see PromoRepliesPayWhateverTheirType).
-    for (Hostile& h : Behaviours(kOk))
-        if (std::string(h.expectLog).find("content type") == std::string::npos) cases.push_back(std::move(h));
+    std::vector<Hostile> cases = Behaviours(kOk);
     for (Hostile& h : BadAmounts()) cases.push_back(std::move(h));
     const std::string code = "SECRET-GIFT-42";
     double longest = 0;
@@ -391,25 +407,17 @@ TEST(HostileServer, RemoteSettingsRepliesEndInTimeAndChangeNothing) {
         LogCapture cap;
         double ms = 0;
         {
-            Scene scene(1, "hostile");
-            auto* save = scene.CreateObject("Save")->AddComponent<SaveController>();
-            auto* api = scene.CreateObject("Api")->AddComponent<ApiController>();
-            GameObject* promoInput = scene.CreateObject("PromoInput");
-            GameObject* video = scene.CreateObject("Video");
-            api->promoInput = promoInput;
-            api->videoButton = video;
-            scene.CreateObject("Bitcoin")->AddComponent<BitcoinController>();
-            scene.Begin();
-            ms = PumpUntil(scene, [&] {
+            SettingsScene s;
+            ms = PumpUntil(s.scene, [&] {
                 fetched = LogHas(cap, "No settings loaded this session") || LogHas(cap, "No Setting Loaded this session");
                 return fetched;
             });
             EXPECT_TRUE(fetched) << "the fetch never ended";
             EXPECT_NE(config->origin(), ConfigOrigin::Remote);
-            EXPECT_EQ(save->cheatString, "repair581");
-            EXPECT_EQ(save->moneyCheat, 6000);
-            EXPECT_FALSE(promoInput->activeSelf());
-            EXPECT_FALSE(video->activeSelf());
+            EXPECT_EQ(s.save->cheatString, "repair581");
+            EXPECT_EQ(s.save->moneyCheat, 6000);
+            EXPECT_FALSE(s.promoInput->activeSelf());
+            EXPECT_FALSE(s.video->activeSelf());
         }
         longest = std::max(longest, ms);
         EXPECT_LT(ms, kTotalMs + 3000);
@@ -424,4 +432,33 @@ TEST(HostileServer, RemoteSettingsRepliesEndInTimeAndChangeNothing) {
     }
     std::printf("hostile settings servers: %zu cases, longest %.0f ms (timeout %ld ms), 0 state changes\n", cases.size(),
                 longest, kTotalMs);
+}
+
+// Static hosts often label a JSON file text/plain (raw file views) or application/octet-stream:
+// a body that is a JSON object is read whatever its label, and kept for the next run.
+TEST(HostileServer, RemoteSettingsAreReadWhateverTheirType) {
+    HostileRun run("remote-types");
+    const std::string cachePath = (run.dir / "remote-config.json").string();
+    for (const char* type : {"text/plain; charset=utf-8", "application/octet-stream", "", "text/html"}) {
+        SCOPED_TRACE(type);
+        fs::remove(cachePath);
+        HostileServer server([type](HostileServer&, int fd, const std::string&) {
+            HostileServer::Send(fd, HostileServer::Reply("200 OK", type, kSettings));
+        });
+        ASSERT_TRUE(server.ok());
+        ServiceSettings s = ServiceSettings::current();
+        s.remoteConfigUrl = server.base() + "/config.json";
+        std::unique_ptr<IRemoteConfig> config = MakeRemoteConfig(s, run.dir.string());
+        RemoteSettings::SetConfig(config.get());
+        {
+            SettingsScene s;
+            PumpUntil(s.scene, [&] { return config->origin() == ConfigOrigin::Remote && s.promoInput->activeSelf(); });
+            EXPECT_EQ(config->origin(), ConfigOrigin::Remote);
+            EXPECT_TRUE(s.promoInput->activeSelf());
+            EXPECT_EQ(s.save->cheatString, "let-me-in");
+        }
+        EXPECT_TRUE(fs::exists(cachePath));
+        RemoteSettings::SetConfig(nullptr);
+        MainThread::Drain();
+    }
 }

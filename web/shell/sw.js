@@ -1,21 +1,26 @@
 // Offline play: every file of one build is kept in one cache named after the build, and served
-// from it. A new build installs beside the old one and takes over at the next launch; the old
-// build's cache is dropped then, so a page never mixes files of two builds.
+// from it. A new build downloads beside the running one and waits; the page lets it take over
+// only where no game runs (before the game starts, or once the player has chosen to restart), so
+// a page never mixes files of two builds. Each file is checked against its digest as it arrives:
+// a build caught half-copied on the server does not install, and the browser tries again later.
 'use strict';
 const BUILD = '@BUILD@';
-const FILES = @FILES@;
+const FILES = @FILES@;  // [name, digest]
 const CACHE = 'shopfront-' + BUILD;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: 'reload'}))))
-    .then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then((cache) =>
+    cache.addAll(FILES.map(([f, digest]) => new Request(f, {cache: 'reload', integrity: digest})))));
 });
 
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
+});
+
+// The pages of the old build have either all their files already or are reloading.
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-    .then((keys) => Promise.all(keys.filter((k) => k.startsWith('shopfront-') && k !== CACHE).map((k) => caches.delete(k))))
-    .then(() => self.clients.claim()));
+    .then((keys) => Promise.all(keys.filter((k) => k.startsWith('shopfront-') && k !== CACHE).map((k) => caches.delete(k)))));
 });
 
 self.addEventListener('fetch', (event) => {

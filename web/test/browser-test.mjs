@@ -15,66 +15,15 @@ import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {drag, launch, openGame, playScript, pointOf, ready, root, serve, shown, sleep, tap, text, waitFor} from './harness.mjs';
+import {checker, drag, launch, openGame, playScript, pointOf, ready, root, serve, shown, sleep, tap, text, waitFor} from './harness.mjs';
 
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const out = path.resolve(process.argv[3] || path.join(root, 'build-web/test-out'));
 fs.mkdirSync(out, {recursive: true});
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'shopfront-chromium-'));
-const shot = (page, name) => page.screenshot({path: path.join(out, name + '.png')});
-let passed = 0, failed = 0;
-function check(name, ok, detail = '') {
-  if (ok) passed++; else failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ' (' + detail + ')' : ''}`);
-  return ok;
-}
-
-// The wallet on screen and the save files (the floor and everything else the game keeps).
-async function snapshot(page) {
-  return page.evaluate(() => {
-    const FS = window.shopfront.module.FS;
-    const files = {};
-    for (const n of FS.readdir('/data')) {
-      // The saves themselves: not the log, the outside services' files, or the writer's spare copies.
-      if (n === '.' || n === '..' || /\.log|analytics|remote-config|\.lastgood$|\.tmp-|\.corrupt-/.test(n)) continue;
-      const st = FS.stat('/data/' + n);
-      if (FS.isFile(st.mode)) files[n] = FS.readFile('/data/' + n, {encoding: 'utf8'});
-    }
-    return {money: window.shopfront.textOf('Canvas/TopBar/MoneyLabel'), files};
-  });
-}
-
-// What the page does when a phone puts it in the background.
-async function hide(page) {
-  await page.evaluate(() => {
-    Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
-    Object.defineProperty(document, 'hidden', {value: true, configurable: true});
-    document.dispatchEvent(new Event('visibilitychange'));
-  });
-  await page.evaluate(() => window.shopfront.saved());
-}
-
-// Everything kept before is kept after: the same files, and in each JSON file every value that
-// was there (a later launch may add defaults it had not written yet, e.g. the volumes).
-function kept(x, y) {
-  if (x && typeof x === 'object' && !Array.isArray(x))
-    return y && typeof y === 'object' && Object.keys(x).every((k) => kept(x[k], y[k]));
-  return JSON.stringify(x) === JSON.stringify(y);
-}
-// Hides `page` as a phone would, notes what it shows and keeps, does `away` (a reload, a closed
-// tab, a killed browser) and checks that the page `away` gives back shows and keeps the same.
-async function survives(name, page, away, shotName) {
-  await hide(page);
-  const before = await snapshot(page);
-  const next = await away();
-  await ready(next);
-  await sleep(300);
-  const after = await snapshot(next);
-  await shot(next, shotName);
-  const diff = sameFiles(before, after);
-  check(name, !diff && before.money === after.money, diff || `${before.money} -> ${after.money}`);
-  return next;
-}
+const checks = checker(out);
+const {check, shot} = checks;
+const survives = (...a) => checks.survives(...a);
 
 function startDevServer(events) {
   const bin = process.env.SHOPFRONT_DEVSERVER || path.join(root, 'build/shopfront-devserver');
@@ -91,26 +40,6 @@ function startDevServer(events) {
     p.on('error', reject);
     p.on('exit', (c) => reject(new Error('dev server stopped: ' + c + ' ' + said)));
   });
-}
-
-function sameFiles(a, b) {
-  const ka = Object.keys(a.files).sort(), kb = Object.keys(b.files).sort();
-  if (JSON.stringify(ka) !== JSON.stringify(kb)) return 'files ' + ka + ' vs ' + kb;
-  for (const k of ka) {
-    if (a.files[k] === b.files[k]) continue;
-    let ja, jb;
-    try {
-      ja = JSON.parse(a.files[k].replace(/^\uFEFF/, ''));
-      jb = JSON.parse(b.files[k].replace(/^\uFEFF/, ''));
-    } catch (e) {
-      return k + ' differs';
-    }
-    if (!kept(ja, jb)) {
-      const key = Object.keys(ja).find((q) => !kept(ja[q], jb[q]));
-      return `${k}: ${key} ${JSON.stringify(ja[key])} -> ${JSON.stringify(jb[key])}`;
-    }
-  }
-  return '';
 }
 
 const {proc: server, url: base} = await serve(site);
@@ -272,5 +201,5 @@ try {
   server.kill();
   fs.rmSync(profile, {recursive: true, force: true});
 }
-console.log(`browser: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+console.log(`browser: ${checks.passed} passed, ${checks.failed} failed`);
+process.exit(checks.failed ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
@@ -31,7 +32,8 @@ void FetchHttpClient::PostJson(const std::string& url, const std::string& body, 
 
 void FetchHttpClient::Start(const char* method, const std::string& url, const std::string& body,
                             const HttpOptions& options, std::function<void(HttpResponse)> done) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+    // The same rule as for the links the game opens: http(s) with a host, nothing else.
+    if (!Application::IsWebAddress(url)) {
         HttpResponse r;
         r.error = "not a web address";
         MainThread::Post([r = std::move(r), done = std::move(done)]() mutable { done(std::move(r)); });
