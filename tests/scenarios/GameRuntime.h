@@ -83,7 +83,9 @@ struct GameLaunch {
         SaveLinks::ResetAll();
         runtime = MakeGameRuntime(backend, dir, seed, assets, fs);
         started = runtime->Start();
-        if (mustStart) EXPECT_TRUE(started) << runtime->startError();
+        if (mustStart) {
+            EXPECT_TRUE(started) << runtime->startError();
+        }
         if (!started) return;
         player = std::make_unique<ScriptPlayer>(*runtime, backend, 1 / 60.f);
         Run("frames 20");
