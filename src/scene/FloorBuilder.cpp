@@ -366,7 +366,11 @@ void BuildFloor(Scene& scene) {
     Build::Caption(menu->Find("DecorationsButton"), "Decor");
     Build::Caption(achButton->gameObject, "Goals");
     Build::Caption(menu->Find("UnlockButton"), "Unlocks");
-    Build::Caption(menu->Find("NewHouseButton"), "Next shop");
+    // The row's last caption is its longest: it ends a little inside the screen's edge instead of
+    // centring under its button, where a wider font (the browser's) would cut its last letter.
+    Text* nextShop = Build::Caption(menu->Find("NewHouseButton"), "Next shop");
+    nextShop->alignment = TextAnchor::MiddleRight;
+    nextShop->gameObject->GetComponent<RectTransform>()->anchoredPosition.x = -18;
 
     // ---- Windows ----
     GameObject* windows = Build::Stretch(canvas, "Windows");
