@@ -25,8 +25,9 @@
 // Immediate mode does the same work before Replace returns (tools, tests, simple programs).
 //
 // Once the queue and its spare buffers have grown to what a game needs (for the large files, as
-// soon as they are loaded: ReserveFor), queuing and writing a file allocate nothing: jobs live in a ring that is reused, the bytes are copied into buffers of
-// finished jobs, and the names a write needs (temp, last-good copy, folder) are built in place.
+// soon as they are loaded: ReserveFor), queuing and writing a file allocate nothing: jobs live in
+// a ring that is reused, the bytes are copied into buffers of finished jobs, and the names a
+// write needs (temp, last-good copy, folder) are built in place.
 //
 // Files replaced between BeginGroup and EndGroup belong together (a payment and what it paid
 // for): they go to disk as one unit. A journal holding all of them is made durable first, then

@@ -250,7 +250,6 @@ void GameObject::Destroy() {
 static std::unique_ptr<GameObject> CloneTree(const GameObject& src, CloneMap& map,
                                              std::vector<Component*>& made) {
     auto copy = std::make_unique<GameObject>(src.name);
-    copy->layer = src.layer;
     copy->transform().localPosition = src.transform().localPosition;
     copy->transform().localEulerAngles = src.transform().localEulerAngles;
     copy->transform().localScale = src.transform().localScale;

@@ -206,11 +206,6 @@ private:
 
     // Thousands of objects make up a full floor: the fields are ordered to leave no gaps.
     Transform transform_;
-
-public:
-    int layer = 0;
-
-private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;

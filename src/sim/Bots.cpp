@@ -190,14 +190,21 @@ struct Placed {
     TableComponnent* table = nullptr;
 };
 
-std::vector<Placed> PlacedTables() {
-    std::vector<Placed> out;
+// Calls `f(x, y, cell)` for every cell of the current floor.
+template <class F>
+void EachCell(F f) {
     auto* grid = CreateGrid::instance;
-    if (!grid) return out;
+    if (!grid) return;
     for (int x = 0; x < grid->xSize; ++x)
         for (int y = 0; y < grid->ySize; ++y)
-            if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::table && c->table)
-                out.push_back({x, y, c->table});
+            if (const Grid* c = grid->Cell(x, y)) f(x, y, *c);
+}
+
+std::vector<Placed> PlacedTables() {
+    std::vector<Placed> out;
+    EachCell([&](int x, int y, const Grid& c) {
+        if (c.type == GridType::table && c.table) out.push_back({x, y, c.table});
+    });
     return out;
 }
 
@@ -210,12 +217,8 @@ TableComponnent* TableNow(const Placed& t) {
 }
 
 int FreeCellCount() {
-    auto* grid = CreateGrid::instance;
-    if (!grid) return 0;
     int n = 0;
-    for (int x = 0; x < grid->xSize; ++x)
-        for (int y = 0; y < grid->ySize; ++y)
-            if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::nothing) ++n;
+    EachCell([&](int, int, const Grid& c) { n += c.type == GridType::nothing ? 1 : 0; });
     return n;
 }
 
@@ -308,12 +311,9 @@ struct PlacedDecor {
 
 std::vector<PlacedDecor> PlacedDecorations() {
     std::vector<PlacedDecor> out;
-    auto* grid = CreateGrid::instance;
-    if (!grid) return out;
-    for (int x = 0; x < grid->xSize; ++x)
-        for (int y = 0; y < grid->ySize; ++y)
-            if (const Grid* c = grid->Cell(x, y); c && c->type == GridType::decor && c->decoration && c->decoration->decor)
-                out.push_back({x, y, c->decoration->decor});
+    EachCell([&](int x, int y, const Grid& c) {
+        if (c.type == GridType::decor && c.decoration && c.decoration->decor) out.push_back({x, y, c.decoration->decor});
+    });
     return out;
 }
 
